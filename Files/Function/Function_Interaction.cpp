@@ -467,14 +467,18 @@ void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     const HeldArguments held(count, arguments);
     const std::string filter = ArgText(count, arguments, 0), name = ArgText(count, arguments, 1);
     const std::string folder = ArgText(count, arguments, 2), title = ArgText(count, arguments, 3);
-    const char* path =
-        Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr, count > 3 ? title.c_str() : nullptr);
+    const char* path = nullptr;
+    {
+        // The dialog holds the main thread as the other modal dialogs do: a debugger is answered meanwhile, and
+        // what the game's window was sent while it was up is cleared with the rest of the input.
+        const ModalDialogScope dialog;
+        path = Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr,
+                      count > 3 ? title.c_str() : nullptr);
+    }
     // A name a played-back recording chose reaches only the files the game reaches without it.
     if (path != nullptr && !FileDialog_AnsweredByRecording())
         AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
     ZVSetText(result, path != nullptr ? path : "");
-    // What the game's window was sent while the dialog was up is cleared with the rest of the input.
-    Run_ProcessMessages();
     ClearInput();
 }
 

@@ -237,6 +237,9 @@ void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
     // One that a played-back run started but did not show, as its recording ended, comes up in its turn.
     if (dialog->m_pSession == nullptr && dialog == Oldest()) DialogQueue_ShowNext();
     if (dialog->m_pSession == nullptr) return;
+    // Shown as a box that holds the game, it is shown as a modal one is: the game may have gone full screen since
+    // it asked, and the box would come up behind the window.
+    if (HostDialog_Holds(dialog->m_pSession)) Prepare();
     HostDialogAnswer answer;
     if (!HostDialog_Poll(dialog->m_pSession, &answer)) return;
     switch (dialog->m_Type)

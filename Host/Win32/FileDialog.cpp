@@ -79,8 +79,8 @@ bool GetOpenFileNameUtf8(const char* title, char* out, size_t size)
     {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r'))
-        chosen.pop_back();
+    // One line break ends the answer; a file name may end in its own.
+    if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
     if (chosen.empty() || chosen.size() >= size) return false;
     std::memcpy(out, chosen.c_str(), chosen.size() + 1);
     return true;

@@ -346,9 +346,10 @@ void Finish(HostDialogSession* session, int status)
     session->pipe = -1;
     session->child = -1;
     session->done = true;
+    // The program ends its answer with one line break; what stands before it is the answer's, a file name's
+    // own line break or carriage return too.
     std::string out = session->output;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
+    if (!out.empty() && out.back() == '\n') out.pop_back();
     HostDialogAnswer& answer = session->answer;
     answer.confirmed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!answer.confirmed) return;
@@ -448,6 +449,11 @@ bool HostDialog_Poll(HostDialogSession* session, HostDialogAnswer* answer)
     }
     if (session->done && answer != nullptr) *answer = session->answer;
     return session->done;
+}
+
+bool HostDialog_Holds(const HostDialogSession* session)
+{
+    return session != nullptr && !session->done && s_Script == nullptr && session->child <= 0;
 }
 
 void HostDialog_Close(HostDialogSession* session)

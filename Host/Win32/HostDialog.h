@@ -51,5 +51,8 @@ struct HostDialogSession;
 HostDialogSession* HostDialog_Start(const HostDialogRequest& request);
 // True once the dialog has been answered (the answer is then filled in); false while it is open.
 bool HostDialog_Poll(HostDialogSession* session, HostDialogAnswer* answer);
+// Whether the next look at the dialog shows it as a box that holds the caller until it is answered (a modeless
+// message or question without the dialog program).
+bool HostDialog_Holds(const HostDialogSession* session);
 // Closes the dialog if it is still open and frees the session.
 void HostDialog_Close(HostDialogSession* session);

@@ -4,6 +4,7 @@
 #include "Host/Win32/HostMode.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +36,71 @@ int DefaultIndex(uint32_t type, int count)
 {
     int index = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     return index < count ? index : 0;
+}
+
+// The box lays its text out line by line and does not wrap, and the window system refuses a box wider or taller
+// than it can make: such a box never shows, and one that shows may reach past the screen. So its lines are broken
+// as a message box breaks them, at the last space that keeps a line within the screen's width or, in a word longer
+// than a line, between two characters, and what does not fit the screen's height is left out. The box's font
+// takes up to 16 pixels for a character and 28 for a line; a screen of 1024 by 768 is assumed where none is known.
+struct BoxLimits
+{
+    size_t chars = 56;
+    size_t lines = 22;
+};
+
+BoxLimits LimitsOfScreen()
+{
+    BoxLimits limits;
+    SDL_Rect bounds{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return limits;
+    limits.chars = std::max<size_t>(limits.chars, size_t(std::max(bounds.w - 128, 0)) / 16);
+    limits.lines = std::max<size_t>(limits.lines, size_t(std::max(bounds.h - 140, 0)) / 28);
+    return limits;
+}
+
+bool Continues(char c)
+{
+    return (uint8_t(c) & 0xC0) == 0x80;
+}
+
+std::string BoxText(const std::string& text, const BoxLimits& limits)
+{
+    std::string out;
+    size_t lines = 0;
+    for (size_t start = 0; start <= text.size() && lines < limits.lines;)
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        // The line's pieces: as many characters as a line holds, up to the last space among them.
+        size_t at = start;
+        do
+        {
+            size_t cut = at, chars = 0, space = std::string::npos;
+            while (cut < end && chars < limits.chars)
+            {
+                if (text[cut] == ' ') space = cut;
+                ++cut;
+                while (cut < end && Continues(text[cut]))
+                    ++cut;
+                ++chars;
+            }
+            size_t next = cut;
+            if (cut < end && space != std::string::npos && space > at)
+            {
+                cut = space;
+                next = space + 1;
+            }
+            else if (cut < end && text[cut] == ' ')
+                next = cut + 1;
+            if (lines > 0) out += '\n';
+            out.append(text, at, cut - at);
+            ++lines;
+            at = next;
+        } while (at < end && lines < limits.lines);
+        start = end + 1;
+    }
+    return out;
 }
 
 int ToStandardError(const char* text, const char* caption, uint32_t type)
@@ -100,10 +166,11 @@ int MessageBoxUtf8(const char* text, const char* caption, uint32_t type, bool* a
         flags = SDL_MESSAGEBOX_ERROR;
     else if ((type & 0xF0) == MB_ICONWARNING)
         flags = SDL_MESSAGEBOX_WARNING;
+    const std::string shown = BoxText(lines, LimitsOfScreen());
     SDL_MessageBoxData box = {};
     box.flags = flags;
     box.title = caption;
-    box.message = text;
+    box.message = shown.c_str();
     box.numbuttons = buttons.count;
     box.buttons = data;
     int chosen = 0;

@@ -653,6 +653,31 @@ TEST_F(DebuggerLink, TheQuestionActionLeavesTheDebuggerAnswered)
     EXPECT_EQ(s_ReplyWhileAsked, 0xBE11C0DEu) << "a reply came while the question was up";
 }
 
+// The file-name dialogs hold the main thread as the other dialog built-ins do: the debugger is answered while one
+// is up.
+TEST_F(DebuggerLink, TheFileNameDialogsLeaveTheDebuggerAnswered)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("get_open_filename", &id)) Function_Interaction_Init();
+    s_Asked = this;
+    HostDialog_SetScript(AnswerAfterAnExchange);
+    for (const char* builtin : {"get_open_filename", "get_open_filename_ext", "get_save_filename",
+                                "get_save_filename_ext"})
+    {
+        s_ReplyWhileAsked = 0;
+        ASSERT_TRUE(Code_Function_Find(builtin, &id)) << builtin;
+        RValue filter = ZVReal(0);
+        RValue* args[4] = {&filter, &filter, &filter, &filter};
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, 4, id, args);
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        EXPECT_EQ(s_ReplyWhileAsked, 0xBE11C0DEu) << builtin << ": a reply came while the dialog was up";
+    }
+    HostDialog_SetScript(nullptr);
+    s_Asked = nullptr;
+}
+
 // A modal dialog built-in converts its texts (a script object's toString is game code) and leaves full screen
 // before the worker that answers the debugger starts, so that neither the game's code nor the device's reset
 // runs beside the worker's reads.

@@ -2,6 +2,7 @@
 #include "Host/Win32/HostDialog.h"
 #include "Host/Win32/HostMode.h"
 #include "Host/Win32/MessageBox.h"
+#include "tests/fixtures/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -380,6 +382,125 @@ TEST(DialogProgram, AFileDialogWithHugeTextsStillShows)
     seen = arguments("", many);
     ASSERT_FALSE(seen.empty()) << "a list of choices too long for the program's arguments";
     EXPECT_TRUE(Has(seen, "--file-filter=First | *.[aA]")) << "the choices that fit are offered in order";
+}
+
+// The dialog program ends its answer with one line break: a file whose name itself ends in a line break or a
+// carriage return is the file named, where every one of them was taken off and another file, or none, was named:
+// the file the game is given, and the game file chosen to run.
+TEST(DialogProgram, AChosenNameEndingInALineBreakKeepsIt)
+{
+    const struct
+    {
+        const char* printed; // what the program writes, in printf's form
+        const char* chosen;
+    } cases[] = {
+        {"/tmp/notes\\n", "/tmp/notes"},
+        {"/tmp/notes\\r\\n", "/tmp/notes\r"},
+        {"/tmp/notes\\n\\n", "/tmp/notes\n"},
+        {"/tmp/a\\nb\\n", "/tmp/a\nb"},
+    };
+    for (const auto& c : cases)
+    {
+        StandIn program(std::string("printf '") + c.printed + "'");
+        HostDialogRequest request;
+        request.kind = HOSTDIALOG_OPEN_FILE;
+        const HostDialogAnswer answer = HostDialog_Run(request);
+        EXPECT_TRUE(answer.confirmed) << c.printed;
+        EXPECT_EQ(answer.value, c.chosen) << c.printed;
+        char game[64];
+        EXPECT_TRUE(GetOpenFileNameUtf8("Open", game, sizeof game)) << c.printed;
+        EXPECT_STREQ(game, c.chosen) << "the game to run: " << c.printed;
+    }
+}
+
+
+// The first line that a command writes, without its line break.
+std::string FirstLine(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::string();
+    char line[256] = "";
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    std::string text = read ? line : "";
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// A message box whose text has a line too long for the screen, or more lines than it holds, comes up as one that
+// fits the screen, its lines broken as a message box breaks them, and is answered, where the window system
+// refused a box wider or taller than it can make: the box never showed, the player never saw the message, and a
+// question read as cancelled.
+TEST(DialogWindow, AMessageTooLongForTheScreenIsShownInABoxThatFitsIt)
+{
+    // The box is shown by a fresh copy of this program, which runs this test alone and takes this branch: a box of
+    // this process would meet the window system as the tests before it left it.
+    if (const char* shown = std::getenv("SKARNHOLD_TEST_BOX_TEXT"))
+    {
+        Host_SetHeadless(false);
+        bool answered = false;
+        const int button = MessageBoxUtf8(shown, "skarnhold-long-box", MB_OK, &answered);
+        _exit(answered && button == IDOK ? 0 : 3);
+    }
+    if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool to answer the box";
+    Fixture::VirtualDisplay display("1024x768x24");
+    if (!display.Running()) GTEST_SKIP() << "no virtual X server (Xvfb)";
+    std::string line, lines;
+    for (int i = 0; i < 800; ++i)
+        line += "word ";
+    for (int i = 0; i < 2500; ++i)
+        lines += "line " + std::to_string(i) + "\r";
+    const std::string under = "DISPLAY=" + display.Name() +
+                              " xdotool mousemove 512 384 getmouselocation --shell 2>/dev/null | grep WINDOW= | cut -d= -f2";
+    const std::string root = FirstLine(under);
+    ASSERT_FALSE(root.empty());
+    for (const std::string& text : {line, lines, std::string(5000, 'w')})
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            setenv("DISPLAY", display.Name().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SKARNHOLD_TEST_BOX_TEXT", text.c_str(), 1);
+            const std::string filter =
+                "--gtest_filter=DialogWindow.AMessageTooLongForTheScreenIsShownInABoxThatFitsIt";
+            execl("/proc/self/exe", "test_Host", filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        std::string window;
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 400 && window.empty() && !ended; ++i)
+        {
+            usleep(50000);
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (ended) break;
+            // The box comes up in the middle of the screen, where the root window was.
+            window = FirstLine(under);
+            if (window == root) window.clear();
+        }
+        EXPECT_FALSE(window.empty()) << "the box comes up: " << text.substr(0, 20);
+        if (!window.empty())
+        {
+            const std::string geometry =
+                "DISPLAY=" + display.Name() + " xdotool getwindowgeometry --shell " + window + " | grep ";
+            EXPECT_LE(std::stoi("0" + FirstLine(geometry + "WIDTH | cut -d= -f2")), 1024) << text.substr(0, 20);
+            EXPECT_LE(std::stoi("0" + FirstLine(geometry + "HEIGHT | cut -d= -f2")), 768) << text.substr(0, 20);
+            FirstLine("DISPLAY=" + display.Name() + " xdotool key --window " + window + " Return");
+        }
+        for (int i = 0; i < 200 && !ended; ++i)
+        {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) usleep(50000);
+        }
+        if (!ended)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "answered OK: " << text.substr(0, 20);
+    }
 }
 
 } // namespace

@@ -644,6 +644,40 @@ TEST_F(Dialogs, AQuestionTheDisplayCannotShowIsNotAnsweredYes)
     restore("DISPLAY", display);
 }
 
+// Where no dialog program is there to show an asynchronous message or question beside the game, the box that
+// shows it holds the game until it is answered, as a modal dialog does: it comes up once the window has left full
+// screen, which the game may have entered since it asked, where the box came up behind the full-screen window of a
+// game that waited on it.
+TEST_F(Dialogs, AnAsynchronousDialogShownAsABoxLeavesFullScreenFirst)
+{
+    HostDialog_SetScript(nullptr);
+    const auto saved = [](const char* name) { return std::getenv(name) ? std::string(std::getenv(name)) : ""; };
+    const std::string driver = saved("SDL_VIDEODRIVER"), display = saved("DISPLAY"), path = saved("PATH");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":9917", 1);
+    setenv("PATH", "/nonexistent", 1);
+    for (const char* builtin : {"show_message_async", "show_question_async"})
+    {
+        const double id = CallBuiltin(builtin, {Arg("Saved")}).real;
+        g_FullScreen = true;
+        testing::internal::CaptureStderr();
+        const std::vector<Event> events = Frame();
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(g_FullScreen) << builtin;
+        EXPECT_EQ(events.size(), 1u) << builtin;
+        if (!events.empty())
+        {
+            EXPECT_EQ(events[0].reals.at("id"), id) << builtin;
+        }
+    }
+    g_FullScreen = false;
+    const auto restore = [](const char* name, const std::string& value)
+    { value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1); };
+    restore("PATH", path);
+    restore("SDL_VIDEODRIVER", driver);
+    restore("DISPLAY", display);
+}
+
 // A click on the game's window while a modal dialog is up is gone once the dialog has closed, as the input the
 // dialog's end clears, where it waited in the window's queue and reached the game in the next frame.
 TEST_F(Dialogs, AClickOnTheGameWhileAModalDialogIsUpIsDropped)
