@@ -431,6 +431,8 @@ bool Display_ResetDevice()
     }
     g_PresentParams.PresentationInterval = PresentInterval();
 
+    // Read before the parameters are edited for this reset: a refused one leaves the device as it was.
+    const bool deviceWasFullScreen = !g_PresentParams.Windowed;
     bool requested = g_RequestedWidth > 0 && g_RequestedHeight > 0;
     int32_t width = requested ? g_RequestedWidth : g_BackBufferWidth;
     int32_t height = requested ? g_RequestedHeight : g_BackBufferHeight;
@@ -505,6 +507,11 @@ bool Display_ResetDevice()
                         g_SavedWindowedHeight = g_BackBufferHeight;
                         g_DisplayChangeCountdown = 1;
                     }
+                    // A leave of full screen at a size asked for in the same frame: the next frame leaves at the
+                    // windowed size to go back to, where nothing asked again and the device stayed in full screen
+                    // while the game was told it was in a window.
+                    else if (!g_FullScreen && deviceWasFullScreen && requested)
+                        g_DisplayChangeCountdown = 1;
                 }
                 return false;
             }
