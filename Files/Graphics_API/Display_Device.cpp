@@ -624,6 +624,12 @@ void Display_ApplyWindowRect()
 {
     RECT outer{};
     if (g_FullScreen || g_RequestedWidth < 0 || !g_hMainWindow || !GetWindowRect(g_hMainWindow, &outer)) return;
+    // A size no back buffer can have is refused by the reset that ends the countdown: the window keeps the size
+    // the device has, where it took the size asked for and the picture was stretched over it (and the window's
+    // report of the size it then had asked for a back buffer as large as the window system allows).
+    if ((g_D3DCaps.MaxTextureWidth > 0 && DWORD(g_RequestedWidth) > g_D3DCaps.MaxTextureWidth) ||
+        (g_D3DCaps.MaxTextureHeight > 0 && DWORD(g_RequestedHeight) > g_D3DCaps.MaxTextureHeight))
+        return;
     RECT rect{0, 0, g_RequestedWidth, g_RequestedHeight};
     AdjustWindowRectEx(&rect, g_WindowedStyle, FALSE, 0);
     SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, outer.left, outer.top, OuterSide(rect.left, rect.right),

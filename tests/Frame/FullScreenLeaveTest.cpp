@@ -76,3 +76,18 @@ TEST_F(DeviceFrameWorld, ALeaveOfFullScreenAtARefusedSizeStillLeavesIt)
         EXPECT_EQ(g_BackBufferWidth, c.width);
     }
 }
+
+// window_set_size past the largest back buffer in a window: the device keeps its size, and so does the window,
+// where the resize frames gave the window the size asked for and the picture was stretched over it.
+TEST_F(DeviceFrameWorld, AWindowSizeTheDeviceRefusesLeavesTheWindowAtTheDevicesSize)
+{
+    Start({}, {Room("rm", {})});
+    Call(nullptr, "window_set_size", {1000000, 1000000});
+    for (int32_t i = 0; i < 14; ++i)
+        Tick();
+    EXPECT_EQ(g_BackBufferWidth, kW);
+    EXPECT_EQ(g_BackBufferHeight, kH);
+    EXPECT_EQ(Call(nullptr, "window_get_width", {}), kW);
+    EXPECT_EQ(Call(nullptr, "window_get_height", {}), kH);
+    EXPECT_EQ(g_DisplayChangeCountdown, 0);
+}
