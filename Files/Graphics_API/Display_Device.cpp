@@ -431,6 +431,8 @@ bool Display_ResetDevice()
     }
     g_PresentParams.PresentationInterval = PresentInterval();
 
+    // Read before the parameters are edited for this reset: a refused one leaves the device as it was.
+    const bool deviceWasFullScreen = !g_PresentParams.Windowed;
     bool requested = g_RequestedWidth > 0 && g_RequestedHeight > 0;
     int32_t width = requested ? g_RequestedWidth : g_BackBufferWidth;
     int32_t height = requested ? g_RequestedHeight : g_BackBufferHeight;
@@ -505,6 +507,11 @@ bool Display_ResetDevice()
                         g_SavedWindowedHeight = g_BackBufferHeight;
                         g_DisplayChangeCountdown = 1;
                     }
+                    // A leave of full screen at a size asked for in the same frame: the next frame leaves at the
+                    // windowed size to go back to, where nothing asked again and the device stayed in full screen
+                    // while the game was told it was in a window.
+                    else if (!g_FullScreen && deviceWasFullScreen && requested)
+                        g_DisplayChangeCountdown = 1;
                 }
                 return false;
             }
@@ -617,6 +624,12 @@ void Display_ApplyWindowRect()
 {
     RECT outer{};
     if (g_FullScreen || g_RequestedWidth < 0 || !g_hMainWindow || !GetWindowRect(g_hMainWindow, &outer)) return;
+    // A size no back buffer can have is refused by the reset that ends the countdown: the window keeps the size
+    // the device has, where it took the size asked for and the picture was stretched over it (and the window's
+    // report of the size it then had asked for a back buffer as large as the window system allows).
+    if ((g_D3DCaps.MaxTextureWidth > 0 && DWORD(g_RequestedWidth) > g_D3DCaps.MaxTextureWidth) ||
+        (g_D3DCaps.MaxTextureHeight > 0 && DWORD(g_RequestedHeight) > g_D3DCaps.MaxTextureHeight))
+        return;
     RECT rect{0, 0, g_RequestedWidth, g_RequestedHeight};
     AdjustWindowRectEx(&rect, g_WindowedStyle, FALSE, 0);
     SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, outer.left, outer.top, OuterSide(rect.left, rect.right),

@@ -328,8 +328,9 @@ int32_t Run_Tick()
         }
         else if (g_DisplayChangeCountdown == 1)
         {
-            Graphics_ResetDevice();
+            // Cleared first: a reset the device refuses may ask for another at the next frame.
             g_DisplayChangeCountdown = 0;
+            Graphics_ResetDevice();
         }
         Graphics_BeginFrame();
         Profiler::BeginStep();
