@@ -1,11 +1,15 @@
 // TrueType fonts added at run time from a DejaVu face: glyph metrics against FreeType's own, the box glyph
-// for missing characters, the messages of files that cannot be used, the glyph cache when one frame draws
-// more characters than it has cells, and bitmap faces: grey coverage, and glyphs that reach past their cells.
+// for missing characters, the messages of files that cannot be used, the glyph cache when one frame draws more
+// characters than it has cells, extreme transforms beside the other kinds, and bitmap faces' glyphs.
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/Graphics/ImageEncoders.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -13,6 +17,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -249,6 +254,62 @@ TEST_F(TrueTypeDraw, TheEndOfARunFreesTheTextureTableBeforeTheRunTimeFonts)
     ASSERT_NE(Font_Data(index), nullptr);
     EXPECT_TRUE(Font_Data(index)->IsTrueType());
     EXPECT_GE(Font_Data(index)->FindGlyph('H')->x, 0);
+}
+
+// Positions, scales, angles and alphas that are no number, endless or far past any screen, with separations and
+// widths at the ends of their range, in every alignment: text in the built-in, a TrueType and a sprite font is laid
+// out and drawn without a conversion beyond its type, and text drawn after it still shows in each font.
+TEST_F(TrueTypeDraw, ExtremeTransformsLeaveEveryKindOfFontDrawing)
+{
+    const std::vector<uint8_t> white(size_t(40) * 12 * 4, 255);
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(40, 12, white);
+    Fixture::CSaveArea::Write(m_Area.save + "strip.png", std::string(png.begin(), png.end()));
+    const int32_t sprite = Sprite_Add("strip.png", 4, false, false, false, true, 1, 2);
+    ASSERT_GE(sprite, 0);
+    const int32_t fonts[] = {-1, Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127),
+                             Font_AddSpriteExt(sprite, "HgA@", true, -3)};
+    ASSERT_TRUE(Font_Data(fonts[1])->IsTrueType());
+    // The built-in font draws from the compiled-in glyph sheet, as start-up makes it available.
+    DeviceTexture_SetBuiltinImages();
+    Text_Shutdown();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float extremes[] = {std::nanf(""), inf, -inf, 1e30f, -1e30f, 3e9f, 0.0f};
+    Draw_SetColour(0xFFFFFF);
+    for (int32_t font : fonts)
+    {
+        Text_SetFont(font);
+        for (int32_t align = 0; align < 3; ++align)
+        {
+            Text_SetHAlign(align);
+            Text_SetVAlign(align);
+            for (float e : extremes)
+            {
+                Draw_SetAlpha(e);
+                Text_Draw(e, e, "Hg#A @", INT32_MAX, INT32_MAX);
+                Draw_SetAlpha(1);
+                Text_DrawTransformed(10, 10, "Hg#A @", -1, -1, e, e, e);
+                Text_DrawTransformed(e, 10, "Hg#A @", INT32_MIN, 30, 1, e, 30);
+                Text_DrawColour(e, e, "Hg#A@", INT32_MIN, 5, 0xFF, 0xFF00, 0xFF0000, 0, e);
+                Text_DrawTransformedColour(10, e, "Hg#A@", INT32_MAX, -1, e, -e, e, 0xFF, 0xFF00, 0xFF0000, 0, 1);
+                EXPECT_GE(Text_Width("Hg#A @", -1, -1), 0);
+            }
+        }
+        Text_SetHAlign(0);
+        Text_SetVAlign(0);
+        Clear();
+        Text_Draw(10, 10, "Hg", -1, -1);
+        Text_DrawTransformedColour(10, 60, "Hg", -1, -1, 1, 1, 0.0f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        for (int32_t y0 : {10, 60})
+        {
+            int32_t lit = 0;
+            for (uint32_t c : Region(p, 10, y0, 40, 20))
+                lit += (c & 0xFFFFFF) != 0;
+            EXPECT_GT(lit, 10) << "font " << font << " at " << y0;
+        }
+    }
+    Text_Shutdown();
+    Sprite_Delete(sprite);
 }
 
 namespace
