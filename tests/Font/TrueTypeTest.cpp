@@ -1,6 +1,6 @@
-// TrueType fonts added at run time from a DejaVu face: glyph metrics against FreeType's own, the box glyph
-// for missing characters, the messages of files that cannot be used, the glyph cache when one frame draws more
-// characters than it has cells, extreme transforms beside the other kinds, and bitmap faces' glyphs.
+// TrueType fonts added at run time from a DejaVu face: metrics against FreeType's own, the missing box, files that
+// cannot be used, the glyph cache when a frame draws more characters than it has cells or a glyph dwarfs it,
+// extreme transforms beside the other kinds, and bitmap faces' glyphs.
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
@@ -440,4 +440,56 @@ TEST_F(TrueTypeDraw, AGlyphWhollyAboveItsCellShowsNothingOfTheCellAbove)
             for (int32_t x = 0; x < 30; ++x)
                 ASSERT_EQ(Pixel(p, x, y) & 0xFFFFFF, 0u) << x << ", " << y << (colours ? " in colours" : "");
     }
+}
+
+namespace
+{
+// The DejaVu face with its tables claiming 16 units to the em and lines and advances of one unit: its outlines,
+// drawn at the claimed scale, are 128 times the lines and cells the size makes.
+std::string DwarfedMetricsFace()
+{
+    std::string face = FaceBytes();
+    auto u16 = [&](size_t at) { return uint32_t(uint8_t(face[at])) << 8 | uint8_t(face[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    auto put16 = [&](size_t at, uint32_t v)
+    {
+        face[at] = char(v >> 8);
+        face[at + 1] = char(v);
+    };
+    for (uint32_t i = 0, tables = u16(4); i < tables; ++i)
+    {
+        const size_t entry = 12 + 16 * size_t(i);
+        const std::string tag = face.substr(entry, 4);
+        const size_t at = u32(entry + 8);
+        if (tag == "head") put16(at + 18, 16);
+        // Ascender 1, descender 0, line gap 0 and the widest advance 1, in the horizontal header and the OS/2 table.
+        const size_t metrics = tag == "hhea" ? at + 4 : tag == "OS/2" ? at + 68 : 0;
+        for (uint32_t k = 0; metrics != 0 && k < 4; ++k)
+            put16(metrics + 2 * k, k == 0 || k == 3 ? 1 : 0);
+    }
+    return face;
+}
+} // namespace
+
+// A glyph's image is rendered whole before the part inside its cell is copied: one of a face whose outlines dwarf
+// the metrics its tables declare is left out, its cell clear, where each was rendered at its full size (at size 40
+// an "A" 3,500 pixels square, at 370 one of a gigabyte and seconds, every time its cell was taken again) to show
+// the few pixels its cell holds.
+TEST_F(TrueTypeDraw, AGlyphFarLargerThanTheCacheIsNotRendered)
+{
+    Fixture::CSaveArea::Write(m_Area.save + "dwarfed.ttf", DwarfedMetricsFace());
+    CFontVT* font = Font_Data(Font_Add("dwarfed.ttf", 40, false, false, 32, 127));
+    ASSERT_TRUE(font->IsTrueType());
+    const GlyphCache& cache = font->GetCache();
+    const FontGlyph* a = font->FindGlyph('A');
+    ASSERT_NE(a, nullptr);
+    ASSERT_GT(a->width, cache.textureWidth) << "the outline is wider than the whole cache texture";
+    ASSERT_GE(a->x, 0) << "the glyph has its cell";
+    EXPECT_EQ(cache.face->glyph->bitmap.buffer, nullptr) << "no image of " << cache.face->glyph->bitmap.width << " x "
+                                                         << cache.face->glyph->bitmap.rows << " was rendered";
+    const DeviceTexture* texture = Texture_GetDeviceTexture(cache.textureSlot);
+    ASSERT_NE(texture, nullptr);
+    for (int32_t y = a->y; y < a->y + cache.cellHeight; ++y)
+        for (int32_t x = a->x; x < a->x + cache.cellWidth; ++x)
+            EXPECT_EQ(texture->pixels[size_t(y) * size_t(cache.textureWidth) + size_t(x)] >> 24, 0u) << x << ", " << y;
 }
