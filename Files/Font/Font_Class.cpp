@@ -92,7 +92,7 @@ bool RendersWithin(const FT_GlyphSlotRec_* slot, int32_t width, int32_t height)
 {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
     FT_BBox box;
-    FT_Outline_Get_CBox(const_cast<FT_Outline*>(&slot->outline), &box);
+    FT_Outline_Get_CBox(&slot->outline, &box);
     // The pixels the renderer covers: the box rounded outwards to whole pixels.
     const int64_t columns = ((int64_t(box.xMax) + 63) >> 6) - (int64_t(box.xMin) >> 6);
     const int64_t rows = ((int64_t(box.yMax) + 63) >> 6) - (int64_t(box.yMin) >> 6);
