@@ -24,6 +24,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace
 {
@@ -82,6 +83,20 @@ void PutQuad(VertexPosColourUV* v, const float xs[4], const float ys[4], float z
         const int k = order[i];
         PutVertex(v + i, xs[k], ys[k], z, colours[k], us[k], vs[k]);
     }
+}
+
+// A glyph's image is rendered whole before the part inside its cell is copied. An outline whose image would be
+// larger than the whole cache texture (a face whose outlines dwarf the metrics its tables declare) is not rendered:
+// its bitmap could take a gigabyte and seconds, each time its cell is taken again, to show the few pixels of a cell.
+bool RendersWithin(const FT_GlyphSlotRec_* slot, int32_t width, int32_t height)
+{
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    // The pixels the renderer covers: the box rounded outwards to whole pixels.
+    const int64_t columns = ((int64_t(box.xMax) + 63) >> 6) - (int64_t(box.xMin) >> 6);
+    const int64_t rows = ((int64_t(box.yMax) + 63) >> 6) - (int64_t(box.yMin) >> 6);
+    return columns <= width && rows <= height;
 }
 
 bool s_NoCellLogged = false;
@@ -185,7 +200,8 @@ GlyphCell* GlyphCache::Insert(FontGlyph* glyph, int32_t frame)
                   texture->pixels + size_t(y) * size_t(textureWidth) + size_t(right), 0x00FFFFFFu);
 
     const FT_UInt index = FT_Get_Char_Index(face, glyph->character);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && RendersWithin(face->glyph, textureWidth, textureHeight) &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
     {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         const int32_t top = cell->y + Ceil64(face->size->metrics.ascender - face->glyph->metrics.horiBearingY);

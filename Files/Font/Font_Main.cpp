@@ -132,8 +132,11 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*)
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
         auto* font = new CFontVT();
         s_ppFonts[i] = font;
+        // The font itself is charged as well: more than a kilobyte, it dwarfs the smallest record that makes one.
         if (record == nullptr || name == nullptr || (inChunk && record + 44 > limit) ||
-            !allowance.Charge(std::strlen(name) + 1, "the font names") || !font->LoadFromChunk(record, limit, &allowance))
+            !allowance.Charge(sizeof(CFontVT), "the font records") ||
+            !allowance.Charge(std::strlen(name) + 1, "the font names") ||
+            !font->LoadFromChunk(record, limit, &allowance))
         {
             Container_Error("font %d does not fit in the container", i);
             Font_Init();

@@ -380,21 +380,27 @@ TEST(FontTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad)
 {
     Pack::Font faceNamed = MakeFont("fnt_face", kGlyphs);
     faceNamed.displayName = std::string(1 << 20, 'n');
+    Pack::Font bare = MakeFont("a", {});
+    bare.displayName = "";
     struct Case
     {
         const char* what;
         Pack::Font font;
+        size_t shares = 50000;
     };
     const Case cases[] = {
         {"100,000 glyphs (40 GB of glyph tables)",
          MakeFont("fnt_glyphs", std::vector<Pack::Glyph>(100000, G('A', 2, 7, 11, 8, 1)))},
         {"a name of a megabyte (50 GB of names)", MakeFont(std::string(1 << 20, 'n'), kGlyphs)},
         {"a face name of a megabyte (50 GB of names)", faceNamed},
+        // Each font the table makes is more than a kilobyte whatever its record holds: a 100 KB container of them
+        // made 35 MB of fonts, one of 100 MB would make 12 GB.
+        {"a bare record (the fonts themselves)", bare, 25000},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::vector<std::optional<Pack::Font>> fonts(50000);
+        std::vector<std::optional<Pack::Font>> fonts(c.shares);
         fonts[0] = c.font;
         std::vector<uint8_t> bytes = FontContainer(fonts);
         const size_t body = FontChunk(bytes).first;

@@ -1,11 +1,15 @@
-// TrueType fonts added at run time from a DejaVu face: glyph metrics against FreeType's own, the box glyph
-// for missing characters, the messages of files that cannot be used, the glyph cache when one frame draws
-// more characters than it has cells, and bitmap faces: grey coverage, and glyphs that reach past their cells.
+// TrueType fonts added at run time from a DejaVu face: metrics against FreeType's own, the missing box, files that
+// cannot be used, the glyph cache when a frame draws more characters than it has cells or a glyph dwarfs it,
+// extreme transforms beside the other kinds, and bitmap faces' glyphs.
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/Graphics/ImageEncoders.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -13,6 +17,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -251,6 +256,62 @@ TEST_F(TrueTypeDraw, TheEndOfARunFreesTheTextureTableBeforeTheRunTimeFonts)
     EXPECT_GE(Font_Data(index)->FindGlyph('H')->x, 0);
 }
 
+// Positions, scales, angles and alphas that are no number, endless or far past any screen, with separations and
+// widths at the ends of their range, in every alignment: text in the built-in, a TrueType and a sprite font is laid
+// out and drawn without a conversion beyond its type, and text drawn after it still shows in each font.
+TEST_F(TrueTypeDraw, ExtremeTransformsLeaveEveryKindOfFontDrawing)
+{
+    const std::vector<uint8_t> white(size_t(40) * 12 * 4, 255);
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(40, 12, white);
+    Fixture::CSaveArea::Write(m_Area.save + "strip.png", std::string(png.begin(), png.end()));
+    const int32_t sprite = Sprite_Add("strip.png", 4, false, false, false, true, 1, 2);
+    ASSERT_GE(sprite, 0);
+    const int32_t fonts[] = {-1, Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127),
+                             Font_AddSpriteExt(sprite, "HgA@", true, -3)};
+    ASSERT_TRUE(Font_Data(fonts[1])->IsTrueType());
+    // The built-in font draws from the compiled-in glyph sheet, as start-up makes it available.
+    DeviceTexture_SetBuiltinImages();
+    Text_Shutdown();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float extremes[] = {std::nanf(""), inf, -inf, 1e30f, -1e30f, 3e9f, 0.0f};
+    Draw_SetColour(0xFFFFFF);
+    for (int32_t font : fonts)
+    {
+        Text_SetFont(font);
+        for (int32_t align = 0; align < 3; ++align)
+        {
+            Text_SetHAlign(align);
+            Text_SetVAlign(align);
+            for (float e : extremes)
+            {
+                Draw_SetAlpha(e);
+                Text_Draw(e, e, "Hg#A @", INT32_MAX, INT32_MAX);
+                Draw_SetAlpha(1);
+                Text_DrawTransformed(10, 10, "Hg#A @", -1, -1, e, e, e);
+                Text_DrawTransformed(e, 10, "Hg#A @", INT32_MIN, 30, 1, e, 30);
+                Text_DrawColour(e, e, "Hg#A@", INT32_MIN, 5, 0xFF, 0xFF00, 0xFF0000, 0, e);
+                Text_DrawTransformedColour(10, e, "Hg#A@", INT32_MAX, -1, e, -e, e, 0xFF, 0xFF00, 0xFF0000, 0, 1);
+                EXPECT_GE(Text_Width("Hg#A @", -1, -1), 0);
+            }
+        }
+        Text_SetHAlign(0);
+        Text_SetVAlign(0);
+        Clear();
+        Text_Draw(10, 10, "Hg", -1, -1);
+        Text_DrawTransformedColour(10, 60, "Hg", -1, -1, 1, 1, 0.0f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        for (int32_t y0 : {10, 60})
+        {
+            int32_t lit = 0;
+            for (uint32_t c : Region(p, 10, y0, 40, 20))
+                lit += (c & 0xFFFFFF) != 0;
+            EXPECT_GT(lit, 10) << "font " << font << " at " << y0;
+        }
+    }
+    Text_Shutdown();
+    Sprite_Delete(sprite);
+}
+
 namespace
 {
 // A bitmap face of one character, "A", 8 pixels wide and 12 high, every pixel at full coverage in the given
@@ -379,4 +440,56 @@ TEST_F(TrueTypeDraw, AGlyphWhollyAboveItsCellShowsNothingOfTheCellAbove)
             for (int32_t x = 0; x < 30; ++x)
                 ASSERT_EQ(Pixel(p, x, y) & 0xFFFFFF, 0u) << x << ", " << y << (colours ? " in colours" : "");
     }
+}
+
+namespace
+{
+// The DejaVu face with its tables claiming 16 units to the em and lines and advances of one unit: its outlines,
+// drawn at the claimed scale, are 128 times the lines and cells the size makes.
+std::string DwarfedMetricsFace()
+{
+    std::string face = FaceBytes();
+    auto u16 = [&](size_t at) { return uint32_t(uint8_t(face[at])) << 8 | uint8_t(face[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    auto put16 = [&](size_t at, uint32_t v)
+    {
+        face[at] = char(v >> 8);
+        face[at + 1] = char(v);
+    };
+    for (uint32_t i = 0, tables = u16(4); i < tables; ++i)
+    {
+        const size_t entry = 12 + 16 * size_t(i);
+        const std::string tag = face.substr(entry, 4);
+        const size_t at = u32(entry + 8);
+        if (tag == "head") put16(at + 18, 16);
+        // Ascender 1, descender 0, line gap 0 and the widest advance 1, in the horizontal header and the OS/2 table.
+        const size_t metrics = tag == "hhea" ? at + 4 : tag == "OS/2" ? at + 68 : 0;
+        for (uint32_t k = 0; metrics != 0 && k < 4; ++k)
+            put16(metrics + 2 * k, k == 0 || k == 3 ? 1 : 0);
+    }
+    return face;
+}
+} // namespace
+
+// A glyph's image is rendered whole before the part inside its cell is copied: one of a face whose outlines dwarf
+// the metrics its tables declare is left out, its cell clear, where each was rendered at its full size (at size 40
+// an "A" 3,500 pixels square, at 370 one of a gigabyte and seconds, every time its cell was taken again) to show
+// the few pixels its cell holds.
+TEST_F(TrueTypeDraw, AGlyphFarLargerThanTheCacheIsNotRendered)
+{
+    Fixture::CSaveArea::Write(m_Area.save + "dwarfed.ttf", DwarfedMetricsFace());
+    CFontVT* font = Font_Data(Font_Add("dwarfed.ttf", 40, false, false, 32, 127));
+    ASSERT_TRUE(font->IsTrueType());
+    const GlyphCache& cache = font->GetCache();
+    const FontGlyph* a = font->FindGlyph('A');
+    ASSERT_NE(a, nullptr);
+    ASSERT_GT(a->width, cache.textureWidth) << "the outline is wider than the whole cache texture";
+    ASSERT_GE(a->x, 0) << "the glyph has its cell";
+    EXPECT_EQ(cache.face->glyph->bitmap.buffer, nullptr) << "no image of " << cache.face->glyph->bitmap.width << " x "
+                                                         << cache.face->glyph->bitmap.rows << " was rendered";
+    const DeviceTexture* texture = Texture_GetDeviceTexture(cache.textureSlot);
+    ASSERT_NE(texture, nullptr);
+    for (int32_t y = a->y; y < a->y + cache.cellHeight; ++y)
+        for (int32_t x = a->x; x < a->x + cache.cellWidth; ++x)
+            EXPECT_EQ(texture->pixels[size_t(y) * size_t(cache.textureWidth) + size_t(x)] >> 24, 0u) << x << ", " << y;
 }
