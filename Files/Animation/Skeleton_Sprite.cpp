@@ -20,6 +20,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -166,13 +167,20 @@ void DrawMeshTriangles(const Mesh* mesh, const float* world, uint32_t colour)
     if (count == 0) return;
     const PageTexture page(mesh->region);
     if (page.texture == nullptr) return;
-    auto* v = static_cast<VertexPosColourUV*>(
-        AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, count));
-    if (v == nullptr) return;
-    for (int32_t i = 0; i < count; ++i)
+    // The batch takes no more corners a request than it holds: a larger mesh goes in whole triangles.
+    const int32_t most = Batch_GetMaxVertices() - Batch_GetMaxVertices() % 3;
+    for (int32_t first = 0; first < count; first += most)
     {
-        const size_t k = size_t(mesh->triangles[size_t(i)]) * 2;
-        v[i] = {world[k], world[k + 1], g_2DDepth, colour, mesh->uvs[k] * page.uScale, mesh->uvs[k + 1] * page.vScale};
+        const int32_t n = std::min(most, count - first);
+        auto* v = static_cast<VertexPosColourUV*>(
+            AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, n));
+        if (v == nullptr) return;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const size_t k = size_t(mesh->triangles[size_t(first + i)]) * 2;
+            v[i] = {world[k], world[k + 1], g_2DDepth, colour, mesh->uvs[k] * page.uScale,
+                    mesh->uvs[k + 1] * page.vScale};
+        }
     }
 }
 

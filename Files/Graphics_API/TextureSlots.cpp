@@ -720,9 +720,11 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
     }
     // The counts come from the covered lengths as they are: whole tiles times a fractional pitch, divided by
     // it again, can fall just below the whole number and lose the tile at the view's far edge.
-    const int64_t columns = static_cast<int64_t>(coveredW / w);
-    const int64_t rows = static_cast<int64_t>(coveredH / h);
-    if (columns <= 0 || rows <= 0) return false;
+    // A pitch near the largest float covers a length past it: no count of such tiles is a number.
+    const float columnCount = coveredW / w, rowCount = coveredH / h;
+    if (!(columnCount >= 1 && columnCount < 9.2e18f && rowCount >= 1 && rowCount < 9.2e18f)) return false;
+    const int64_t columns = static_cast<int64_t>(columnCount);
+    const int64_t rows = static_cast<int64_t>(rowCount);
     // A count of tiles that no 64-bit integer holds is never drawn to its end.
     if (columns > INT64_MAX / rows) return false;
     // Tiles far smaller than the pixels they cover (a scale near 0, a view far larger than its port) would cost

@@ -55,9 +55,26 @@ DeviceTexture* SubmitTexture(int64_t texture)
     return Texture_GetDeviceTexture(TexturePage_Slot(entry));
 }
 
+// A fan longer than one request: each piece is the hub followed by the rim from the last rim vertex the piece
+// before drew, so that every triangle of the fan is drawn once.
+void SubmitFan(DeviceTexture* texture, uint32_t formatId, int32_t stride, const uint8_t* data, int32_t count)
+{
+    const size_t size = static_cast<size_t>(stride);
+    const int32_t rimMost = Batch_GetMaxVertices() - 1;
+    for (int32_t first = 1; first + 1 < count;)
+    {
+        const int32_t rim = std::min(rimMost, count - first);
+        auto* room = static_cast<uint8_t*>(AllocBatchVertices(PRIM_TRIANGLEFAN, texture, formatId, rim + 1));
+        if (room == nullptr) return;
+        std::memcpy(room, data, size);
+        std::memcpy(room + size, data + static_cast<size_t>(first) * size, static_cast<size_t>(rim) * size);
+        first += rim - 1;
+    }
+}
+
 // The batcher takes at most Batch_GetMaxVertices vertices a request, so a larger buffer goes in pieces that
 // keep its primitives whole: lists in multiples of six vertices, strips overlapping by their shared vertices
-// (an even step, so that a triangle strip keeps its winding). A fan cannot be cut and must fit in one.
+// (an even step, so that a triangle strip keeps its winding), fans repeating their hub.
 void SubmitVertices(int32_t kind, DeviceTexture* texture, uint32_t formatId, int32_t stride, const uint8_t* data,
                     int32_t count)
 {
@@ -76,7 +93,11 @@ void SubmitVertices(int32_t kind, DeviceTexture* texture, uint32_t formatId, int
     }
     else if (kind == PRIM_TRIANGLEFAN)
     {
-        if (count > most) return;
+        if (count > most)
+        {
+            SubmitFan(texture, formatId, stride, data, count);
+            return;
+        }
         chunk = most;
     }
     // Vertices after a list's last whole primitive draw nothing; handed to the batch they would start a

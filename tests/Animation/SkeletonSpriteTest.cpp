@@ -386,6 +386,34 @@ TEST_F(SkeletonSprite, APageOfAnySizeIsDrawnWholeInsideItsPaddedTexture)
     EXPECT_EQ(Pixel(q, 42, 60), kBlack) << "the frame's clear last column";
 }
 
+// The batch takes at most Batch_GetMaxVertices vertices a request: a mesh with more triangle corners than that
+// is drawn in whole triangles over several requests, every triangle of it, and draws as a smaller one does.
+TEST_F(SkeletonSprite, AMeshOfMoreCornersThanOneBatchHoldsIsDrawnWhole)
+{
+    const int32_t triangles = Batch_GetMaxVertices() / 3 + 2;
+    std::string corners = "0, 1, 2";
+    corners.reserve(size_t(triangles) * 9);
+    for (int32_t i = 1; i < triangles; ++i)
+        corners += ", 0, 1, 2";
+    std::string json = Trio::Json();
+    const std::string cape = R"("uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],)";
+    const size_t at = json.find(cape);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, cape.size(), R"("uvs": [0, 0, 1, 0, 0, 1], "triangles": [)" + corners + "],");
+    const std::vector<uint8_t> block = Pack::SkeletonBlock(json, Trio::kAtlas, Trio::Png(), 64, 16);
+    std::unique_ptr<CSkeletonSprite, void (*)(CSkeletonSprite*)> skeleton(
+        SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size())), SkeletonSprite_Delete);
+    ASSERT_TRUE(skeleton != nullptr && skeleton->IsValid()) << SkeletonSprite_LastError();
+
+    skeleton->DrawAnimation("idle", nullptr, 0, 40, 60, 1, 1, 0, 0xFFFFFF, 1, nullptr);
+    const std::vector<uint32_t> p = Pixels();
+    // The cape, half transparent green drawn over itself thousands of times, is green where one draw of it is.
+    EXPECT_GE(int((Pixel(p, 62, 38) >> 8) & 0xFF), 0xF0) << std::hex << Pixel(p, 62, 38);
+    EXPECT_EQ(Pixel(p, 62, 38) & 0xFF00FF, 0u) << std::hex << Pixel(p, 62, 38);
+    // The rest of the skeleton is drawn as ever: the red body.
+    EXPECT_EQ(Pixel(p, 33, 60), 0xFFFF0000u);
+}
+
 TEST_F(SkeletonSprite, SpriteDrawFormsNeverCullASkeletonAndDrawNothingWhereTheyTakeNone)
 {
     CSprite* sprite = Sprite_Data(0);

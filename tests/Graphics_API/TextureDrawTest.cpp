@@ -655,9 +655,10 @@ TEST_F(TexturePageTest, TiledEntriesPlaceTheirOriginOnThePosition)
     }
 }
 
+// An infinite pitch, none at all, and a pitch of 1.2e38 whose covered length (three pitches) no float holds.
 TEST_F(TexturePageTest, TiledEntriesAtScalesNoPitchHoldsDrawNothing)
 {
-    for (float scale : {3e38f * 10.0f, std::numeric_limits<float>::quiet_NaN()})
+    for (float scale : {3e38f * 10.0f, std::numeric_limits<float>::quiet_NaN(), 3e37f})
     {
         EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, scale, 1, true, true, kWhiteEngine, 1.0f));
         EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, scale, true, true, kWhiteEngine, 1.0f));

@@ -481,7 +481,8 @@ TEST_F(VertexBufferPageTest, APageEntryHandleDrawsTheEntrysTextureFromMemoryAndF
 
 TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)
 {
-    // Degenerate triangles up to past the batch limit, then ones that cover the quad: a list and a strip.
+    // Degenerate triangles up to past the batch limit, then ones that cover the quad: a list, a strip and (in
+    // release mode, whose submit takes any kind) a fan around the quad's top-left corner.
     const int32_t format = PositionColourFormat();
     struct V
     {
@@ -489,7 +490,7 @@ TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)
         uint32_t colour;
     };
     const int32_t most = Batch_GetMaxVertices();
-    for (int32_t kind : {PRIM_TRIANGLELIST, PRIM_TRIANGLESTRIP})
+    for (int32_t kind : {PRIM_TRIANGLELIST, PRIM_TRIANGLESTRIP, PRIM_TRIANGLEFAN})
     {
         ClearTo(kBlack);
         // A list's length stays a whole number of triangles; a degenerate vertex sits on the quad's corner so
@@ -501,12 +502,19 @@ TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)
             const V tail[6] = {quad[0], quad[1], quad[3], quad[3], quad[2], quad[0]};
             std::copy(tail, tail + 6, v.end() - 6);
         }
-        else
+        else if (kind == PRIM_TRIANGLESTRIP)
             std::copy(quad, quad + 4, v.end() - 4);
+        else
+        {
+            const V rim[3] = {quad[1], quad[3], quad[2]};
+            std::copy(rim, rim + 3, v.end() - 3);
+        }
         const int32_t buffer =
             VertexBuffer_CreateFromMemory(VertexFormat_Find(format), reinterpret_cast<const uint8_t*>(v.data()),
                                           int32_t(v.size() * sizeof(V)), 0, int32_t(v.size()));
+        VertexBuffer_SetWriterMode(kind != PRIM_TRIANGLEFAN);
         Call("vertex_submit", {R(buffer), R(kind), R(-1)});
+        VertexBuffer_SetWriterMode(true);
         EXPECT_EQ(TakeReport().text, "");
         EXPECT_TRUE(QuadDrawn(kRed)) << "kind " << kind;
     }
