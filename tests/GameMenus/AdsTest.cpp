@@ -33,6 +33,7 @@ bool s_Focus = true;
 int32_t s_NextSprite = 0;
 std::vector<std::string> s_Previews;
 std::string s_LoopbackBase;
+std::string s_ListPath = "/ads.txt";
 
 void SetReal(RValue* result, double value)
 {
@@ -55,7 +56,7 @@ void GetFileFromLoopback(RValue* result, CInstance*, CInstance*, int32_t n, RVal
     const std::string address = n > 0 && a[0].Kind() == VALUE_STRING ? RValueStringPtr(&a[0]) : "";
     const std::string local = n > 1 && a[1].Kind() == VALUE_STRING ? RValueStringPtr(&a[1]) : "";
     EXPECT_NE(address.find("/games/http/http_data.txt"), std::string::npos) << address;
-    SetReal(result, Http_GetFileBuiltin((s_LoopbackBase + "/ads.txt").c_str(), local.c_str()));
+    SetReal(result, Http_GetFileBuiltin((s_LoopbackBase + s_ListPath).c_str(), local.c_str()));
 }
 
 // One ad as the list gives it: eleven lines.
@@ -80,6 +81,7 @@ protected:
         if (HasFatalFailure()) return;
         s_Focus = true;
         s_Previews.clear();
+        s_ListPath = "/ads.txt";
         s_NextSprite = Sprite::spr_egg_001;
         Fake(BUILTIN(window_has_focus), HasFocus);
         if (FakePreviews())
@@ -758,6 +760,53 @@ TEST_F(AdsOnline, AnAnswerThatIsNoPictureLeavesItsAdLoading)
     Frame();
     EXPECT_TRUE(Calls("url").empty());
     Call(BUILTIN(instance_destroy), banner, banner);
+    Http_Shutdown();
+    Async_ClearAll();
+    Http_SetHeld(true);
+    ObjectLists_Free();
+    Fixture::StopHttpServer(server);
+}
+
+// The file layer's answer to a list that did not come whole: an error page, a body cut short, an empty body.
+// None brings the banner down, nor does the list an earlier run left in the save area.
+TEST_F(AdsOnline, AListThatDidNotComeWholeShowsNoBannerAndNoEarlierList)
+{
+    int port = 0;
+    const pid_t server = Fixture::StartHttpServer({}, &port);
+    if (port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
+    Http_SetHeld(false);
+    s_LoopbackBase = "http://127.0.0.1:" + std::to_string(port);
+    Fake(BUILTIN(http_get_file), GetFileFromLoopback);
+    ObjectLists_Build();
+    char path[LOADSAVE_PATH_SIZE];
+    const Value folder = Get(m_pSelf, VAR(working_directory));
+    LoadSave_SaveFileName(path, sizeof path, (std::string(folder.Text() ? folder.Text() : "") + "http_data.txt").c_str());
+    const struct
+    {
+        const char* path;
+        const char* line;
+    } answers[] = {{"/missing", "ERROR: Can't find http data"},
+                   {"/truncated", "ERROR: Can't find http data"},
+                   {"/empty", "SUCCESS: Read http data"}};
+    for (const auto& a : answers)
+    {
+        SCOPED_TRACE(a.path);
+        std::ofstream(path, std::ios::binary) << List(Ad("drop", "stale"));
+        SetGlobal(VAR(ARRAY_http_data), 0);
+        g_Fake.debugLines.clear();
+        s_ListPath = a.path;
+        CInstance* ads = Create(Object::obj_online_ads);
+        for (int32_t k = 0; k < 2000 && g_Fake.debugLines.empty(); ++k)
+        {
+            Event_DispatchAsync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(Logged(a.line));
+        EXPECT_EQ(Real(ads, VAR(ad_count)), 0);
+        EXPECT_EQ(Count(Object::obj_online_ads_dropDown), 0);
+        DestroyAll(Object::obj_online_ads);
+    }
+    s_ListPath = "/ads.txt";
     Http_Shutdown();
     Async_ClearAll();
     Http_SetHeld(true);
