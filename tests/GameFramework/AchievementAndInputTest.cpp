@@ -373,3 +373,21 @@ TEST_F(Input, StartingARemapLocksTheMenusButtonsAndLeavesOnlyTheActiveOneUsable)
     EXPECT_STREQ(Get(menu, VAR(state_remap)).Text(), "ACTION2");
     EXPECT_FALSE(Game::Exists(caller, VAR(state_remap))) << "the state is the menu's";
 }
+
+// keyboard_lastkey gives the key's code, which is the key's character only for the digits and the letters: the
+// other keys a player may bind (function keys, the number pad, the editing keys and the punctuation keys) are
+// named as they are written on the key, and a key the game has no name for by its code.
+TEST_F(Input, EveryBindableKeyIsLabelledAsWrittenOnIt)
+{
+    const std::pair<double, const char*> cases[] = {
+        {48, " (0)"},         {57, " (9)"},          {112, " (F1)"},       {123, " (F12)"},
+        {96, " (NUM 0)"},     {105, " (NUM 9)"},     {106, " (NUM *)"},    {107, " (NUM +)"},
+        {109, " (NUM -)"},    {110, " (NUM .)"},     {111, " (NUM /)"},    {33, " (PAGE UP)"},
+        {34, " (PAGE DOWN)"}, {35, " (END)"},        {36, " (HOME)"},      {45, " (INSERT)"},
+        {46, " (DELETE)"},    {186, " (;)"},         {187, " (=)"},        {188, " (,)"},
+        {189, " (-)"},        {190, " (.)"},         {191, " (/)"},        {192, " (`)"},
+        {219, " ([)"},        {221, " (])"},         {222, " (')"},        {20, " (CAPS LOCK)"},
+        {226, " (KEY 226)"}};
+    for (const auto& [code, label] : cases)
+        EXPECT_STREQ(Run(Script::scr_input_convert, {code, "KEYBOARD"}).Text(), label) << code;
+}

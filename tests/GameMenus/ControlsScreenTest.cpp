@@ -9,6 +9,8 @@
 
 using namespace Game;
 
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_button_Draw_64);
+
 class ControlsScreen : public MenuWorld
 {
 protected:
@@ -156,4 +158,58 @@ TEST_F(ControlsScreen, ThePadButtonThatStartsARemapIsNotTheNewBinding)
         CallScript(Script::scr_instance_destroy, m_pSelf, m_pSelf, {Object::obj_gui_menus});
         Frame(2);
     }
+}
+
+TEST_F(ControlsScreen, ThePromptAndTheNoticeOfARemapCanBeRead)
+{
+    RecordScript(Script::scr_draw_text_exe, "text");
+    SetGlobal(VAR(INPUT_RIGHT_BIND), 39);
+    CInstance* menus = Menus("MENU CONTROLS [INI]");
+    Frame(20);
+    CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+    ASSERT_NE(screen, nullptr);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    CInstance* left = Live(ToIndex(GetAt(window, VAR(my_array), 1).Real()));
+    CInstance* right = Live(ToIndex(GetAt(window, VAR(my_array), 2).Real()));
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    const double windowAlpha = Real(window, VAR(window_alpha));
+    ASSERT_GT(windowAlpha, 0.5);
+    // The caption as drawn this frame: its text, colour and strength.
+    auto caption = [&](CInstance* button)
+    {
+        ClearLog();
+        vtl_Object_obj_gui_button_Draw_64(button, button);
+        const std::vector<Recorded> texts = Calls("text");
+        EXPECT_EQ(texts.size(), 1u);
+        return texts.empty() ? Recorded() : texts[0];
+    };
+    Run(left, Script::scr_callback_menu_controls, {"button_set_controls_left"});
+    Frame();
+    ASSERT_EQ(Text(window, VAR(fsm_state)), "REMAP [STEP]");
+    const std::string prompt = Text(left, VAR(my_text));
+    // The button that waits is lit in its highlight colour, so its caption must stand apart from it.
+    const double highlight = Real(left, VAR(my_color_border_highlight));
+    Recorded waiting = caption(left);
+    EXPECT_EQ(waiting.Text(4), prompt);
+    EXPECT_EQ(waiting.Real(6), windowAlpha) << "the prompt at the window's strength";
+    EXPECT_NE(waiting.Real(5), highlight) << "the prompt in another colour than its lit box";
+    EXPECT_EQ(caption(right).Real(6), windowAlpha * 0.25) << "the other buttons wait faded";
+
+    Set(m_Engine, VAR(keyboard_lastkey), 39);
+    PressKey(1);
+    Frame(2);
+    ASSERT_EQ(Text(window, VAR(fsm_state)), "TAKEN [STEP]");
+    Recorded notice = caption(left);
+    EXPECT_EQ(notice.Text(4), Text(left, VAR(my_text)));
+    EXPECT_NE(notice.Text(4), prompt);
+    EXPECT_EQ(notice.Real(6), windowAlpha) << "the notice at the window's strength";
+    EXPECT_NE(notice.Real(5), highlight);
+
+    Frame(40);
+    ASSERT_EQ(Text(window, VAR(fsm_state)), "NONE");
+    Set(left, VAR(is_hover), 0);
+    Set(left, VAR(is_active), 0);
+    EXPECT_EQ(caption(left).Real(6), windowAlpha) << "a free button as before";
 }

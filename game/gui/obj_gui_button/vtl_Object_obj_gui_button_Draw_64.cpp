@@ -61,7 +61,13 @@ GAME_EVENT(vtl_Object_obj_gui_button_Draw_64)
     double textAlpha = windowAlpha, outline = shadow;
     Value outlineColour = GetGlobal(VAR(FONT_COLOR_OUTLINE));
     const bool green = Equal(GetReal(self, VAR(my_color_border)), 65280);
-    if (GetReal(self, VAR(is_locked)) > 0.5 || GetReal(self, VAR(is_deactivated)) > 0.5)
+    // A button put out of use while it stays pressed is the one that waits for an answer (the controls page
+    // asking for a key): its caption is the prompt or the refusal, and faded in the font colour, which is the
+    // colour of its lit box, it could not be read. It keeps a focused button's caption; the others fade.
+    const bool waiting = GetReal(self, VAR(is_deactivated)) > 0.5 && GetReal(self, VAR(is_active)) > 0.5;
+    if (waiting)
+        colour = green ? 16777215 : 65535;
+    else if (GetReal(self, VAR(is_locked)) > 0.5 || GetReal(self, VAR(is_deactivated)) > 0.5)
     {
         colour = Get(self, VAR(my_color_font));
         textAlpha = windowAlpha * 0.25;
