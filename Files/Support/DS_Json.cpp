@@ -60,6 +60,9 @@ struct Walk : JsonTextBound
     int shallowestCut = INT_MAX;
     // A zero below zero is written with a fraction, which the decoder reads back with its sign.
     bool signedZero = false;
+    // NaN and the infinities are written as the parser's words for them, where they are otherwise null: for a
+    // text that only this program reads back, which must not lose them.
+    bool nonFiniteWords = false;
 
     Walk() = default;
     Walk(const Walk&) = delete;
@@ -134,7 +137,11 @@ json_object* ValueToObject(const RValue* value, int depth, Walk& walk);
 json_object* NewReal(double d, const Walk& walk)
 {
     // JSON has no text for these.
-    if (!std::isfinite(d)) return nullptr;
+    if (!std::isfinite(d))
+    {
+        if (!walk.nonFiniteWords) return nullptr;
+        return json_object_new_double_s(d, std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+    }
     // The parser reads "-0" as the whole number 0, which has no sign: a map's text writes -0.0, so that the
     // sign comes back.
     if (walk.signedZero && d == 0 && std::signbit(d)) return json_object_new_double_s(d, "-0.0");
@@ -699,19 +706,28 @@ bool JSON_PrintWhole(json_object* tree, const JsonTextBound& bound, std::string*
     return whole;
 }
 
-std::string Json_Encode(int32_t map, bool* tooLong)
+namespace
+{
+std::string EncodeMap(int32_t map, bool* tooLong, bool nonFiniteWords)
 {
     if (tooLong != nullptr) *tooLong = false;
     CDS_Map* source = DsMap_FromIndex(map);
     if (source == nullptr) return std::string();
     Walk walk;
     walk.signedZero = true;
+    walk.nonFiniteWords = nonFiniteWords;
     json_object* object = MapToObject(source, 0, walk);
     std::string text;
     const bool whole = JSON_PrintWhole(object, walk, &text);
     json_object_put(object);
     if (!whole && tooLong != nullptr) *tooLong = true;
     return text;
+}
+} // namespace
+
+std::string Json_Encode(int32_t map, bool* tooLong)
+{
+    return EncodeMap(map, tooLong, false);
 }
 
 int32_t Json_DecodeText(const char* text, size_t length)
@@ -758,7 +774,7 @@ bool Json_DsMapToText(int32_t map, char** text)
     ZV_ASSERT(text != nullptr, "callers hand the place where the text goes");
     if (DsMap_FromIndex(map) == nullptr) return true;
     bool tooLong = false;
-    const std::string json = Json_Encode(map, &tooLong);
+    const std::string json = EncodeMap(map, &tooLong, true);
     if (tooLong) return false;
     MemoryManager::Free(*text);
     *text = ZVStrDup(json.c_str());

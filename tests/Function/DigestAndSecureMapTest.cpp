@@ -259,6 +259,49 @@ TEST_F(SecureMapFiles, MarksOnValuesThatAreNoIdsSaveWithoutAnError)
     Call("ds_map_destroy", {R(loaded)});
 }
 
+// Numbers without a JSON text of their own, NaN and the infinities, come back from the file as they went in,
+// in a map and in a list inside it, where they were saved as null: the entry was gone and the element 0.
+TEST_F(SecureMapFiles, NaNAndInfinitiesComeBack)
+{
+    const double values[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    const char* keys[] = {"nan", "up", "down"};
+    const double map = Call("ds_map_create", {}).Real();
+    const double list = Call("ds_list_create", {}).Real();
+    for (int i = 0; i < 3; ++i)
+    {
+        Str key(keys[i]);
+        Call("ds_map_add", {R(map), key, R(values[i])});
+        Call("ds_list_add", {R(list), R(values[i])});
+    }
+    Str items("items");
+    Call("ds_map_add_list", {R(map), items, R(list)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_EQ(Call("ds_map_size", {R(loaded)}).Real(), 4.0);
+    const double loadedList = Call("ds_map_find_value", {R(loaded), items}).Real();
+    ASSERT_EQ(Call("ds_list_size", {R(loadedList)}).Real(), 3.0);
+    for (int i = 0; i < 3; ++i)
+    {
+        Str key(keys[i]);
+        const BuiltinCall::Result entry = Call("ds_map_find_value", {R(loaded), key});
+        const BuiltinCall::Result element = Call("ds_list_find_value", {R(loadedList), R(i)});
+        if (std::isnan(values[i]))
+        {
+            EXPECT_TRUE(std::isnan(entry.Real())) << keys[i];
+            EXPECT_TRUE(std::isnan(element.Real())) << keys[i];
+        }
+        else
+        {
+            EXPECT_EQ(entry.Real(), values[i]) << keys[i];
+            EXPECT_EQ(element.Real(), values[i]) << keys[i];
+        }
+    }
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
 // A map whose file passes 64 MiB loads back as it was saved: what the save writes, the load reads.
 TEST_F(SecureMapFiles, AFileOverSixtyFourMebibytesLoadsBack)
 {
