@@ -419,6 +419,13 @@ void BuildingReleasePeasants(CInstance*& self, CInstance*& other)
                 const Value peasant = Call(BUILTIN(instance_create), self, other,
                                            {Get(self, VAR(x)), GetGlobalReal(VAR(ROOM_GROUND)) - 0.01 * tiny,
                                             Object::obj_peasant_001});
+                // A peasant that cannot be made (the error is reported): -1 would stand for the building, and
+                // the ruin would take the protection of a peasant let out, whose end leaves it open to blows.
+                if (ToIndex(peasant.Real()) < 0)
+                {
+                    Set(self, VAR(num_peasants), GetReal(self, VAR(num_peasants)) + 1);
+                    continue;
+                }
                 With(ToIndex(peasant.Real()), self, other, [&] {
                     const double x = GetReal(self, VAR(x));
                     const double to = x + RandomRange(self, other, -tiny, tiny);

@@ -1,12 +1,15 @@
 // Building sites as the player meets them: peasants hammering on a scaffold that grows into a building,
 // and a site the monster wrecks, which sends the builders home and frees the ground.
 #include "tests/GameBuildings/BuildingsWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace Game;
 
@@ -263,6 +266,35 @@ TEST_F(ConstructionTest, ASiteTurnsIntoItsBuildingInTheStepItsWorkReachesTheGoal
     EXPECT_EQ(lines[7].rfind("Job's done! - " + std::to_string(site->m_ID) + ": ", 0), 0u) << lines[7];
     EXPECT_NE(lines[7].find("-4"), std::string::npos) << "every place is cleared before the last line";
     EXPECT_EQ(lines[7].find(std::to_string(m_Builders[0]->m_ID)), std::string::npos) << lines[7];
+}
+
+// A finished site whose building cannot be made (the runner reports it) leaves nothing standing for itself: the
+// ground is free for a new site and the kind's count is back, where the slot kept the gone site's id for good.
+TEST_F(ConstructionTest, ASiteWhoseBuildingCannotBeMadeFreesTheGroundAndItsCount)
+{
+    for (const auto& [type, object, row] : {std::tuple{"SPR_CONSTRUCTION_HOUSE_001", Object::obj_house_001, 0},
+                                            std::tuple{"SPR_CONSTRUCTION_WALL_001", Object::obj_wall_001, 7}})
+    {
+        const double before = Cell(row, 3);
+        m_Builders.clear();
+        CInstance* site = Site(type, 5);
+        Step(site, 500);
+        ASSERT_TRUE(Alive(site)) << type;
+        CObject* building = FindObject(object);
+        ASSERT_NE(building, nullptr);
+        g_pObjectMap->Delete(object, HASH_KEEP_VALUE);
+        Fixture::ForgetLastError();
+        Step(site);
+        g_pObjectMap->Insert(object, building);
+        EXPECT_TRUE(Fixture::Reported("Creating instance for non-existing object: " + std::to_string(object)))
+            << type;
+        EXPECT_FALSE(Alive(site)) << type;
+        EXPECT_EQ(Count(object), 0) << type;
+        EXPECT_EQ(Slot(), 0) << type;
+        EXPECT_EQ(Cell(row, 3), before) << type;
+        for (CInstance* builder : m_Builders)
+            EXPECT_EQ(Text(builder, VAR(fsm_state)), "IDLE [INI]") << type;
+    }
 }
 
 TEST_F(ConstructionTest, TheScaffoldShowsTheStageOfItsWorkByThirds)

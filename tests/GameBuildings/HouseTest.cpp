@@ -1,7 +1,9 @@
 // A house as the player meets it: raised on its slot, letting out peasants, knocked about, and left as a
 // ruin that counts toward the stage's goal.
 #include "tests/GameBuildings/BuildingsWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
@@ -132,6 +134,33 @@ TEST_F(HouseTest, ADestroyedHouseCountsLetsPeasantsFleeAndStaysAsARuin)
     EXPECT_TRUE(Alive(house));
     EXPECT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
     EXPECT_EQ(Real(house, VAR(is_invincible)), 1);
+    EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 1);
+}
+
+// A fall whose peasants cannot be made (the runner reports each) lets none of their start-up fall on the ruin:
+// it gets no spawn protection, whose end would make it open to blows and to dying and being counted again.
+TEST_F(HouseTest, ARuinWhosePeasantsCannotBeMadeStaysOutOfReach)
+{
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+    SetGlobal(VAR(BUILDINGS_DESTROYED_GOAL), 100);
+    CInstance* house = Raise(Object::obj_house_001, 100);
+    Step(house);
+    KnockDown(house, 100);
+    ASSERT_EQ(Text(house, VAR(fsm_state)), "DIE [INI]");
+    const double invincibleFor = Real(house, VAR(timer_invincible));
+    CObject* peasant = FindObject(Object::obj_peasant_001);
+    ASSERT_NE(peasant, nullptr);
+    g_pObjectMap->Delete(Object::obj_peasant_001, HASH_KEEP_VALUE);
+    Fixture::ForgetLastError();
+    Step(house);
+    g_pObjectMap->Insert(Object::obj_peasant_001, peasant);
+    EXPECT_TRUE(Fixture::Reported("Creating instance for non-existing object: " +
+                                  std::to_string(Object::obj_peasant_001)));
+    EXPECT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Real(house, VAR(timer_invincible)), invincibleFor);
+    Step(house, 40);
+    EXPECT_EQ(Real(house, VAR(is_invincible)), 1);
+    EXPECT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
     EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 1);
 }
 

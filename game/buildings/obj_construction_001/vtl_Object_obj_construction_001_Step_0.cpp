@@ -178,21 +178,30 @@ static void Complete(CInstance*& self, CInstance*& other)
     Call(BUILTIN(show_debug_message), self, other, {"Job's done!"});
     Set(self, VAR(num_health), Get(self, VAR(num_health_max)));
     const SiteKind* kind = Kind(self);
+    bool raised = true;
     if (kind != nullptr)
     {
         Set(self, VAR(my_building),
             Call(BUILTIN(instance_create), self, other, {Get(self, VAR(x)), Get(self, VAR(y)), kind->building}));
-        const Value slot = Get(self, VAR(my_slot));
-        With(ToIndex(GetReal(self, VAR(my_building))), self, other, [&] {
-            Set(self, VAR(my_slot), slot);
-            const int32_t at = ToIndex(GetReal(self, VAR(my_slot)));
-            const Value building = Get(self, VAR(id));
-            With(Object::obj_main_engine, self, other, [&] { SetAt(self, VAR(buildings_array), at, building); });
-        });
-        if (kind->countsItself) EntitiesAdd(kind->row, 3, -1);
+        // A building that cannot be made (the error is reported) stands for nothing: the site goes as a wrecked
+        // one does, off its row and off the ground slot, where -1 would name the site and leave its id there.
+        raised = ToIndex(GetReal(self, VAR(my_building))) >= 0;
+        if (!raised)
+            EntitiesAdd(kind->row, 3, -1);
+        else
+        {
+            const Value slot = Get(self, VAR(my_slot));
+            With(ToIndex(GetReal(self, VAR(my_building))), self, other, [&] {
+                Set(self, VAR(my_slot), slot);
+                const int32_t at = ToIndex(GetReal(self, VAR(my_slot)));
+                const Value building = Get(self, VAR(id));
+                With(Object::obj_main_engine, self, other, [&] { SetAt(self, VAR(buildings_array), at, building); });
+            });
+            if (kind->countsItself) EntitiesAdd(kind->row, 3, -1);
+        }
     }
     Debug(self, other, "Release em!");
-    Release(self, other, false);
+    Release(self, other, !raised);
     Debug(self, other, "Job's done!");
     Call(BUILTIN(instance_destroy), self, other);
 }
