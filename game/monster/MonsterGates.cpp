@@ -189,7 +189,7 @@ bool MonsterPaused(CInstance*& self, CInstance*& other)
 
     if (!StateIs(Call(BUILTIN(skeleton_animation_get), self, other), "egg_001"))
     {
-        // Turn away from a near wall so the egg lands in the room.
+        // Near an edge of the room the monster faces it: the egg slides out behind it, into the room.
         const double x = MonsterReal(self, VAR(x));
         const double medium = GetGlobalReal(VAR(RULER_MEDIUM));
         if (Greater(x, GetGlobalReal(VAR(ROOM_RIGHT)) - medium) && Equal(MonsterReal(self, VAR(is_facing)), -1))
