@@ -16,6 +16,20 @@ void MonsterInstallMixes(CInstance* self, CInstance* other, bool withPain);
 // The end of a stage for the monster: its particles, the camera's shake and the screen overlays go.
 void MonsterStopEffects(CInstance*& self, CInstance*& other);
 
+// What the Step clears of the player's input it clears for itself; while the closing banner of the stage is up,
+// what it cleared is given back once the Step is over, for the banner after it.
+constexpr size_t kMonsterInputFlags = 16;
+class MonsterInputKeep
+{
+public:
+    MonsterInputKeep(CInstance* self, CInstance* other);
+    void GiveBack() const;
+
+private:
+    bool m_Keep = false;
+    Game::Value m_Flags[kMonsterInputFlags];
+};
+
 // The gates at the top of the Step: rage button and quit request.
 void MonsterRageButton(CInstance*& self, CInstance*& other);
 void MonsterQuitRequest(CInstance*& self, CInstance*& other);

@@ -59,17 +59,41 @@ constexpr Mix kMixes[] = {
 
 } // namespace
 
-// The player's input for the rest of the Step; the freeze leaves the rage button alone (the last pair).
-static void ClearInputs(bool withAction4)
+// The eight inputs the monster may clear, pressed and held; the freeze leaves the rage button alone (the last pair).
+static const VariableSlotRecord* const* InputFlags()
 {
-    const VariableSlotRecord* flags[] = {
+    static const VariableSlotRecord* const flags[kMonsterInputFlags] = {
         &VAR(INPUT_UP_PRESSED),      &VAR(INPUT_UP_HELD),      &VAR(INPUT_DOWN_PRESSED),    &VAR(INPUT_DOWN_HELD),
         &VAR(INPUT_LEFT_PRESSED),    &VAR(INPUT_LEFT_HELD),    &VAR(INPUT_RIGHT_PRESSED),   &VAR(INPUT_RIGHT_HELD),
         &VAR(INPUT_ACTION1_PRESSED), &VAR(INPUT_ACTION1_HELD), &VAR(INPUT_ACTION2_PRESSED), &VAR(INPUT_ACTION2_HELD),
         &VAR(INPUT_ACTION3_PRESSED), &VAR(INPUT_ACTION3_HELD), &VAR(INPUT_ACTION4_PRESSED), &VAR(INPUT_ACTION4_HELD)};
+    return flags;
+}
+
+// The player's input for the rest of the Step.
+static void ClearInputs(bool withAction4)
+{
     const size_t n = withAction4 ? 16 : 14;
     for (size_t i = 0; i < n; ++i)
-        SetGlobal(*flags[i], 0);
+        SetGlobal(*InputFlags()[i], 0);
+}
+
+MonsterInputKeep::MonsterInputKeep(CInstance* self, CInstance* other)
+{
+    // The closing banner of a destroyed village turns its pages on the action buttons, and steps after the
+    // monster: frozen to the end, the monster would take every press away from it.
+    m_Keep = MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)) &&
+             Call(BUILTIN(instance_exists), self, other, {Object::obj_gui_ending}).Truth();
+    if (!m_Keep) return;
+    for (size_t i = 0; i < kMonsterInputFlags; ++i)
+        m_Flags[i] = GetGlobal(*InputFlags()[i]);
+}
+
+void MonsterInputKeep::GiveBack() const
+{
+    if (!m_Keep) return;
+    for (size_t i = 0; i < kMonsterInputFlags; ++i)
+        SetGlobal(*InputFlags()[i], m_Flags[i]);
 }
 
 static void SetStates(CInstance* self, const char* value, bool withAction)
@@ -165,7 +189,7 @@ bool MonsterPaused(CInstance*& self, CInstance*& other)
 
     if (!StateIs(Call(BUILTIN(skeleton_animation_get), self, other), "egg_001"))
     {
-        // Turn away from a near wall so the egg lands in the room.
+        // Near an edge of the room the monster faces it: the egg slides out behind it, into the room.
         const double x = MonsterReal(self, VAR(x));
         const double medium = GetGlobalReal(VAR(RULER_MEDIUM));
         if (Greater(x, GetGlobalReal(VAR(ROOM_RIGHT)) - medium) && Equal(MonsterReal(self, VAR(is_facing)), -1))

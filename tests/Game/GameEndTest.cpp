@@ -483,3 +483,43 @@ TEST_P(GameOverLeft, TheGameOverDimmingFadesOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(RetryAndBack, GameOverLeft, ::testing::Values("STAGE DESTROY [INI]", "TITLE [INI]"));
+
+// The closing banner of a destroyed village turns a page for each action key, as for Space: the monster, frozen to
+// the end beside it, clears the player's input for its own Step and leaves it to the banner that steps after it.
+TEST_F(GameEnd, TheEndingBannerTurnsItsPagesOnTheActionKeysBesideTheFrozenMonster)
+{
+    IO_ResetKeyMap();
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* monster = First(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    Game::SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    CInstance* end = Create(Object::obj_ENDGAME);
+    Frame();
+    for (int32_t i = 0; i < 400 && Count(Object::obj_gui_ending) == 0; ++i)
+    {
+        // The closing line holds the banner back until it has gone.
+        CInstance* line = FindInstance(static_cast<int32_t>(Game::GetReal(end, VAR(gib_game_over))));
+        if (line != nullptr) Game::Call(BUILTIN(instance_destroy), line, line);
+        Frame();
+    }
+    ASSERT_EQ(Count(Object::obj_gui_ending), 1);
+    ASSERT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)), 1);
+    CInstance* banner = First(Object::obj_gui_ending);
+    for (int32_t i = 0; i < 40 && Game::GetReal(banner, VAR(timer_gameOver)) > -1; ++i)
+        Frame();
+    ASSERT_EQ(Game::GetReal(banner, VAR(timer_gameOver)), -1);
+    const double ground = Game::GetReal(monster, VAR(y));
+    double page = -1;
+    // Space, then the keys bound to jump, fire, eat and rage.
+    for (int32_t key : {32, 88, 67, 40, 90})
+    {
+        IO_OnKeyDown(key, 0);
+        Frame();
+        IO_OnKeyUp(key);
+        Frame();
+        page = page > -5 ? page - 1 : -6;
+        EXPECT_EQ(Game::GetReal(banner, VAR(timer_gameOver)), page) << "key " << key;
+    }
+    EXPECT_EQ(Game::GetReal(monster, VAR(y)), ground) << "the monster takes none of it";
+    EXPECT_EQ(Game::GetReal(monster, VAR(first_jump)), 0);
+}

@@ -341,6 +341,29 @@ TEST_F(MonsterSpawn, QuitAndGameOverDrainTheMonsterAndClearTheInput)
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "NONE");
 }
 
+// The closing banner of a destroyed village steps after the monster and turns its pages on the action buttons:
+// the frozen monster takes none of the presses and leaves them to it.
+TEST_F(MonsterSpawn, AtTheClosingBannerAGameOverStepLeavesThePressesForIt)
+{
+    Step();
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Step();
+    Create(Object::obj_gui_ending);
+    for (const char* button : {"ACTION1", "ACTION2", "ACTION3", "ACTION4", "RIGHT"})
+        Press(button);
+    vtl_Object_obj_monster_001_Step_0(m_Monster, m_Monster);
+    for (const VariableSlotRecord* flag :
+         {&VAR(INPUT_ACTION1_PRESSED), &VAR(INPUT_ACTION2_PRESSED), &VAR(INPUT_ACTION3_PRESSED),
+          &VAR(INPUT_ACTION4_PRESSED), &VAR(INPUT_RIGHT_HELD)})
+        EXPECT_EQ(Global(*flag), 1) << flag->pName;
+    Step(3);
+    EXPECT_EQ(Real(m_Monster, VAR(x)), kStartX) << "the monster itself takes none of them";
+    EXPECT_EQ(Real(m_Monster, VAR(y)), kGround);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "NONE");
+    EXPECT_EQ(Real(m_Monster, VAR(first_attack)), 0);
+}
+
 TEST_F(MonsterSpawn, AnIceHitFreezesTheMonsterAndRestoresItsSpeedsAfterwards)
 {
     Step();

@@ -7,6 +7,7 @@ using namespace Game;
 GAME_EVENT(vtl_Object_obj_monster_001_Step_0)
 {
     trace.Line(1);
+    const MonsterInputKeep input(self, other);
     MonsterSkeletonSetUp(self, other);
     trace.Line(2);
     MonsterRageButton(self, other);
@@ -34,4 +35,5 @@ GAME_EVENT(vtl_Object_obj_monster_001_Step_0)
     }
     trace.Line(9);
     MonsterTail(self, other);
+    input.GiveBack();
 }
