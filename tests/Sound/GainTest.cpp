@@ -1,4 +1,4 @@
-// Gains with their fades, pitch clamps, lengths and start positions, and emitters and the listener.
+// Gains with their fades, pitch clamps, lengths and track positions, and emitters and the listener.
 #include "AudioFixture.h"
 
 #include "Files/Room/Room_Class.h"
@@ -8,6 +8,9 @@
 #include "Host/OpenAL/OpenAL.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 using namespace AudioFixture;
 
@@ -178,4 +181,32 @@ TEST(AudioEmitters, VoicesFollowTheirEmitterAndLeaveItWhenDone)
     Ticks(2);
     for (CAudioVoice* v : g_AudioEmitters[size_t(e)]->m_Voices)
         EXPECT_EQ(v, nullptr);
+}
+
+// A paused voice of a loaded sound is moved where it is asked to stand and stays there; a place past its end is
+// refused with the device's error and leaves it where it was, and one that is no number or below 0 is its start.
+TEST(AudioGain, APausedVoiceMovesToItsTrackPosition)
+{
+    CAudioGame game(OneSecondStereo());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, false);
+    ASSERT_GT(id, AUDIO_VOICE_BASE);
+    Audio_PauseSound(id);
+    struct Row
+    {
+        float asked, at;
+        bool refused;
+    } rows[] = {{0.5f, 0.5f, false},          {1.5f, 0.5f, true},    {0.25f, 0.25f, false},
+                {std::nanf(""), 0.0f, false}, {0.75f, 0.75f, false}, {-3.0f, 0.0f, false}};
+    for (const Row& r : rows)
+    {
+        testing::internal::CaptureStdout();
+        Audio_SetTrackPos(id, r.asked);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(Audio_GetTrackPos(id), r.at, 0.001f) << r.asked;
+        EXPECT_EQ(out.find("Set track position failed") != std::string::npos, r.refused) << r.asked << out;
+        EXPECT_TRUE(Audio_IsPlaying(id)) << "a paused voice still plays: " << r.asked;
+    }
+    Audio_StopSound(id);
+    Ticks(1);
 }
