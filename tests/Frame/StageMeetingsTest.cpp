@@ -1,8 +1,11 @@
-// Where the stages of one frame meet: the alarm stage against a room change asked for in it, and alarms set
-// by the alarm events themselves.
+// Where the stages of one frame meet: the alarm stage against a room change asked for in it, alarms set by the
+// alarm events themselves, and the outside-room test against a box made from a place that is no number.
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "tests/Frame/FrameWorld.h"
+
+#include <limits>
+#include <string>
 
 using namespace FrameScene;
 
@@ -49,4 +52,37 @@ TEST_F(FrameWorld, AnAlarmSetToOneInTheAlarmStageFiresWhereTheWalkStillMeetsIt)
                      "event Alarm0 obj_a 100001\nevent Alarm0 obj_a 100002\n");
     EXPECT_EQ(Instance(100001)->GetAlarm(0), 1);
     EXPECT_EQ(Instance(100002)->GetAlarm(0), 1);
+}
+
+// An instance with a sprite whose place is no number or infinite has its box held at the edges of the integer
+// range, never across the room: it is outside the room and on its boundary, turned or not, as one without a
+// shape is.
+TEST_F(FrameWorld, AnInstanceWithASpriteAtAPlaceThatIsNoNumberOrInfiniteIsOutsideTheRoom)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string outside = "event OutsideRoom obj_out 100001\nevent Other1 obj_out 100001\n"
+                                "event Other1 obj_out 100001\n";
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    };
+    for (const Case& c : {Case{10.0f, 10.0f, true}, Case{-20.0f, 10.0f, false}, Case{nan, 10.0f, false},
+                          Case{10.0f, nan, false}, Case{inf, 10.0f, false}, Case{-inf, 10.0f, false},
+                          Case{10.0f, inf, false}, Case{10.0f, -inf, false}})
+        for (const float angle : {0.0f, 30.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " angle " << angle);
+            Start({Object("obj_out", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE, TEST_CODE_LOG},
+                                      {EVENT_OTHER, EVENT_OTHER_BOUNDARY, TEST_CODE_LOG}})},
+                  {Room("rm", {Place(0, 100001, 5, 5)})});
+            CInstance* instance = Instance(100001);
+            instance->SetSpriteIndex(SolidSprite(8, 1));
+            instance->SetImageAngle(angle);
+            instance->SetPosition(c.x, c.y);
+            EXPECT_EQ(Joined(Frames(2)), c.inside ? "" : outside);
+            TearDown();
+            SetUp();
+        }
 }
