@@ -132,3 +132,32 @@ TEST_F(Loopback, AGreetedPeerKeepsItsPlaceWhileItsAnswerMayStillCome)
     ASSERT_TRUE(PollForEvents(1));
     EXPECT_EQ(Events()[0].type, 1);
 }
+
+// A greeted peer that sends a packet in place of its answer fails its login as soon as that shows, where the
+// server waited for the whole packet (up to 64 MB held for a peer that was never a client) before it looked.
+TEST_F(Loopback, AGreetedPeerThatSendsAPacketInPlaceOfItsAnswerIsDroppedAtOnce)
+{
+    const uint32_t headers[][3] = {
+        {PACKET_MAGIC, PACKET_HEADER_SIZE, 60u << 20},
+        {DEBUG_PACKET_MAGIC, DEBUG_PACKET_TAG, 60u << 20},
+        {PACKET_MAGIC, PACKET_HEADER_SIZE, 4},
+    };
+    for (const auto& header : headers)
+    {
+        SCOPED_TRACE(testing::Message() << "announcing " << header[2] << " bytes");
+        Events().clear();
+        const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(1)}));
+        const int peer = PosixConnect(ServerPort(server));
+        ASSERT_TRUE(PollUntil([&] { return Queued(peer) >= 18; }));
+        ASSERT_EQ(ReadN(peer, 18).size(), 18u);
+        std::vector<uint8_t> bytes(12 + 100);
+        std::memcpy(bytes.data(), header, 12);
+        SendAll(peer, bytes);
+        EXPECT_TRUE(PollUntil([] { return SlotsInUse() == 1; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(Events().empty());
+        EXPECT_TRUE(ClosedByServer(peer));
+        Call("network_destroy", {R(server)});
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: login failed"), std::string::npos);
+    testing::internal::CaptureStdout();
+}
