@@ -236,8 +236,8 @@ int32_t zvServer::DropClient(zvSocket* socket)
 }
 
 // A client that leaves the greeting unanswered past the server's limit gives back its place, as one whose answer
-// was wrong: a peer that connects and stays silent (or sends part of an answer) would otherwise hold a server of
-// one place for good.
+// was wrong: a peer that connects and stays silent (or sends part of an answer), or whose connection died unseen,
+// would otherwise hold its place and its slot for good.
 void zvServer::DropOverdueClients()
 {
     if (m_AnswerTimeout == 0 || m_pClients == nullptr) return;

@@ -50,8 +50,11 @@ public:
     bool m_Raw = false;
     // Listens on 127.0.0.1 alone and accepts only local peers (the debugger's server).
     bool m_LoopbackOnly = false;
-    // Microseconds a greeted client has to answer before it is dropped, 0 for no limit.
-    uint64_t m_AnswerTimeout = 0;
+    // Microseconds a greeted client has to answer before it is dropped, 0 for no limit. A client of the game is
+    // no socket of the game's until it has answered, so the game can never free the place of one whose peer
+    // stays silent or died without a word: past this it goes. A client of this runner answers as soon as the
+    // greeting reaches it, and with the default connect time-out gives up on the confirmation after as long.
+    uint64_t m_AnswerTimeout = uint64_t(NetworkSettings{}.connectTimeout) * 1000;
     int32_t m_Type = 0;
     int32_t m_MaxClients = SERVER_MAX_CLIENTS;
     int32_t m_ClientCount = 0;

@@ -812,24 +812,27 @@ int32_t zvSocket::Broadcast(int32_t port, const void* data, int32_t size)
 int32_t zvSocket::FrameAt(const uint8_t* bytes, int32_t available, int64_t* total)
 {
     static constexpr uint8_t kMagics[2][4] = {{0xDE, 0xC0, 0xAD, 0xDE}, {0xDE, 0xC0, 0x11, 0xBE}};
-    // A greeted client's first unit is its answer to the greeting, whatever follows it in the same read.
-    const bool answering = m_State == SOCKET_STATE_GREETED;
+    // A greeted client's first unit is its answer to the greeting, whatever follows it in the same read. Bytes
+    // that cannot become the answer are a failed login as they stand: a packet's header in their place is not
+    // waited for, which would hold up to the largest packet for a peer that is no client yet.
+    if (m_State == SOCKET_STATE_GREETED)
+    {
+        uint8_t answer[12];
+        PutWord(answer, NETWORK_ANSWER_WORD_1);
+        PutWord(answer + 4, NETWORK_ANSWER_WORD_2);
+        PutWord(answer + 8, 16);
+        if (std::memcmp(bytes, answer, size_t(std::min<int32_t>(available, 12))) != 0) return -1;
+        *total = 16;
+        return available >= *total ? 1 : 0;
+    }
     if (available < int32_t(PACKET_HEADER_SIZE))
     {
         // A header cut by the network waits for its rest; any other short start goes out as it is.
         for (const auto& magic : kMagics)
             if (std::memcmp(bytes, magic, size_t(std::min(available, 4))) == 0) return 0;
-        uint8_t answer[4];
-        PutWord(answer, NETWORK_ANSWER_WORD_1);
-        if (answering && std::memcmp(bytes, answer, size_t(std::min(available, 4))) == 0) return 0;
         return -1;
     }
     const uint32_t magic = Word(bytes), tag = Word(bytes + 4), length = Word(bytes + 8);
-    if (answering && magic == NETWORK_ANSWER_WORD_1 && tag == NETWORK_ANSWER_WORD_2 && length == 16)
-    {
-        *total = 16;
-        return available >= *total ? 1 : 0;
-    }
     if (magic == PACKET_MAGIC && tag == PACKET_HEADER_SIZE)
         *total = int64_t(length) + PACKET_HEADER_SIZE;
     else if (magic == DEBUG_PACKET_MAGIC && tag == DEBUG_PACKET_TAG)

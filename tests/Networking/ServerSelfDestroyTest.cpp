@@ -2,6 +2,8 @@
 // game hears nothing more of the server, and its port can be taken again at once.
 #include "tests/Networking/NetworkFixture.h"
 
+#include <sys/ioctl.h>
+
 using BuiltinCall::R;
 using BuiltinCall::Str;
 using namespace NetTest;
@@ -75,4 +77,50 @@ TEST_F(Loopback, AServerDestroyedInItsOwnEventStopsItsPollThere)
             close(posix);
         m_Posix.clear();
     }
+}
+
+// A server destroyed in the connect event of a client whose packets came with its answer: those packets reach the
+// game as the client's own, and the client, a plain socket now, still sends and receives under its id.
+TEST_F(Loopback, AServerDestroyedInAGreetedClientsConnectEventLeavesItThePacketsThatCameWithItsAnswer)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int a = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            int n = 0;
+            ioctl(a, FIONREAD, &n);
+            return n >= 18;
+        }));
+    ASSERT_EQ(ReadN(a, 18).size(), 18u);
+    OnEvent() = [&](const Event& e)
+    {
+        if (e.type == 1) Call("network_destroy", {R(server)});
+    };
+    std::vector<uint8_t> bytes(16);
+    const uint32_t words[4] = {NETWORK_ANSWER_WORD_1, NETWORK_ANSWER_WORD_2, 16, 0};
+    std::memcpy(bytes.data(), words, 16);
+    for (const auto& frame : {Framed(Bytes(5, 0)), Framed(Bytes(6, 1))})
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    SendAll(a, bytes);
+    ASSERT_TRUE(PollForEvents(3));
+    for (int i = 0; i < 10; ++i)
+        Network_Tick();
+    ASSERT_EQ(Events().size(), 3u);
+    const int32_t client = Events()[0].socket;
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ(Events()[i].type, 3);
+        EXPECT_EQ(Events()[i].id, client);
+    }
+    EXPECT_EQ(Events()[1].payload, Bytes(5, 0));
+    EXPECT_EQ(Events()[2].payload, Bytes(6, 1));
+    EXPECT_EQ(ReadN(a, 12).size(), 12u) << "the confirmation";
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(Buffer(Bytes(5))), R(5)}), 17);
+    EXPECT_EQ(ReadN(a, 17), Framed(Bytes(5)));
+    SendAll(a, Framed(Bytes(3, 4)));
+    ASSERT_TRUE(PollForEvents(4));
+    EXPECT_EQ(Events()[3].payload, Bytes(3, 4));
+    EXPECT_EQ(Events()[3].id, client);
+    EXPECT_EQ(SlotsInUse(), 1) << "the client's slot alone";
 }
