@@ -587,42 +587,15 @@ template <typename Visit> void EachHeldValue(const DsNestedChild& holder, Visit 
     for (int32_t i = 0; i < list->Size(); ++i)
         visit(list->GetItem(i), [list, i] { list->ItemToChange(i)->kind &= ~(KIND_MARKER_MAP | KIND_MARKER_LIST); });
 }
-} // namespace
 
-std::vector<DsNestedChild> DsMap_NestedChildren(int32_t map)
-{
-    std::vector<DsNestedChild> children;
-    const DsNestedChild top = LiveChild(true, map);
-    if (top.object == nullptr) return children;
-    // Walked with a list of its own rather than by recursion: a chain of structures may nest very deep.
-    std::unordered_set<uint64_t> seen{ChildKey(true, map)};
-    std::vector<DsNestedChild> waiting{top};
-    while (!waiting.empty())
-    {
-        const DsNestedChild holder = waiting.back();
-        waiting.pop_back();
-        EachHeldValue(holder,
-                      [&](const RValue* value, auto)
-                      {
-                          bool isMap = false;
-                          int32_t id = 0;
-                          if (!DS_MarkedChild(value, &isMap, &id)) return;
-                          const DsNestedChild child = LiveChild(isMap, id);
-                          if (child.object == nullptr || !seen.insert(ChildKey(isMap, id)).second) return;
-                          children.push_back(child);
-                          waiting.push_back(child);
-                      });
-    }
-    return children;
-}
-
-void DsMap_DisownReplacedChildren(int32_t map, const std::vector<DsNestedChild>& recorded)
+// Each value marked as holding a structure below the map, walked with a list of its own rather than by recursion
+// (a chain of structures may nest very deep): visit(isMap, id, first, disown) answers the structure to walk
+// into, or null to pass it over; first tells the structure's first meeting in the walk, which alone walks into
+// it, and disown takes the holder's mark off that value.
+template <typename Visit> void WalkMarkedChildren(int32_t map, Visit visit)
 {
     const DsNestedChild top = LiveChild(true, map);
-    if (top.object == nullptr || recorded.empty()) return;
-    std::unordered_map<uint64_t, const DsNestedChild*> given;
-    for (const DsNestedChild& child : recorded)
-        given.emplace(ChildKey(child.map, child.id), &child);
+    if (top.object == nullptr) return;
     std::unordered_set<uint64_t> seen{ChildKey(true, map)};
     std::vector<DsNestedChild> waiting{top};
     while (!waiting.empty())
@@ -635,15 +608,45 @@ void DsMap_DisownReplacedChildren(int32_t map, const std::vector<DsNestedChild>&
                           bool isMap = false;
                           int32_t id = 0;
                           if (!DS_MarkedChild(value, &isMap, &id)) return;
-                          const auto found = given.find(ChildKey(isMap, id));
-                          if (found == given.end()) return;
-                          const DsNestedChild live = LiveChild(isMap, id);
-                          if (live.object != found->second->object || live.serial != found->second->serial)
+                          const bool first = seen.count(ChildKey(isMap, id)) == 0;
+                          if (visit(isMap, id, first, disown) != nullptr && first)
                           {
-                              disown();
-                              return;
+                              seen.insert(ChildKey(isMap, id));
+                              waiting.push_back(LiveChild(isMap, id));
                           }
-                          if (seen.insert(ChildKey(isMap, id)).second) waiting.push_back(live);
                       });
     }
+}
+} // namespace
+
+std::vector<DsNestedChild> DsMap_NestedChildren(int32_t map)
+{
+    std::vector<DsNestedChild> children;
+    WalkMarkedChildren(map,
+                       [&](bool isMap, int32_t id, bool first, auto) -> const void*
+                       {
+                           const DsNestedChild child = LiveChild(isMap, id);
+                           if (first && child.object != nullptr) children.push_back(child);
+                           return child.object;
+                       });
+    return children;
+}
+
+void DsMap_DisownReplacedChildren(int32_t map, const std::vector<DsNestedChild>& recorded)
+{
+    if (recorded.empty()) return;
+    std::unordered_map<uint64_t, const DsNestedChild*> given;
+    for (const DsNestedChild& child : recorded)
+        given.emplace(ChildKey(child.map, child.id), &child);
+    WalkMarkedChildren(map,
+                       [&](bool isMap, int32_t id, bool, auto disown) -> const void*
+                       {
+                           const auto found = given.find(ChildKey(isMap, id));
+                           if (found == given.end()) return nullptr;
+                           const DsNestedChild live = LiveChild(isMap, id);
+                           if (live.object == found->second->object && live.serial == found->second->serial)
+                               return live.object;
+                           disown();
+                           return nullptr;
+                       });
 }
