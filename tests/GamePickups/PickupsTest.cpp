@@ -451,3 +451,28 @@ TEST_F(Eggs, TheWobbleQuickensAndNarrowsAsTheEggGrows)
         Call(BUILTIN(instance_destroy), egg, egg);
     }
 }
+
+TEST_F(Pickups, APowerUpTouchedInThePauseIsTakenOnceWhenThePauseEnds)
+{
+    CInstance* powerup = Create(Object::obj_powerup_dash_001);
+    Land(powerup);
+    CInstance* monster = Toucher(Real(powerup, VAR(x)), Real(powerup, VAR(y)));
+    Set(monster, VAR(timer_unlimited_dash), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Frame(3);
+    EXPECT_EQ(Text(powerup, VAR(fsm_state)), "IDLE [EXE]") << "the pause holds the pick-up test";
+    EXPECT_EQ(Real(monster, VAR(timer_unlimited_dash)), 0);
+    EXPECT_EQ(Count(Object::obj_gib_unlimited), 0);
+    EXPECT_EQ(Plays(Sound::sfx_meat_collect_001), 0);
+
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Frame();
+    EXPECT_EQ(Text(powerup, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Real(monster, VAR(timer_unlimited_dash)), 500);
+    // The monster still stands on the vanishing pick-up: it grants nothing more.
+    Set(monster, VAR(timer_unlimited_dash), 7);
+    Frame(5);
+    EXPECT_EQ(Real(monster, VAR(timer_unlimited_dash)), 7);
+    EXPECT_EQ(Count(Object::obj_gib_unlimited), 1);
+    EXPECT_EQ(Plays(Sound::sfx_meat_collect_001), 1);
+}
