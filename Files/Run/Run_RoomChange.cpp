@@ -48,6 +48,18 @@ struct RelativeFlagCleared
     RelativeFlagCleared& operator=(const RelativeFlagCleared&) = delete;
 };
 
+// A walk's record made fresh for the time of one walk, and the one before it put back however the walk ends (a
+// room start or a Room End can begin inside another's events).
+template <typename Record> struct FreshForTheWalk
+{
+    Record& place;
+    Record saved;
+    explicit FreshForTheWalk(Record& record) : place(record), saved(record) { place = Record{}; }
+    ~FreshForTheWalk() { place = saved; }
+    FreshForTheWalk(const FreshForTheWalk&) = delete;
+    FreshForTheWalk& operator=(const FreshForTheWalk&) = delete;
+};
+
 void CarryList_Append(CInstance* instance)
 {
     if (Run_CarryCount == s_CarryCapacity) CarryList_SetLength(s_CarryCapacity == 0 ? 10 : s_CarryCapacity * 2);
@@ -350,12 +362,7 @@ void RunRoomCreationCode(CCode* code)
 // The room start from its creation walk on. Each step is left out when the rest does not hold it.
 void FinishRoomStart(const RoomStartRest& rest, CCode* roomCode)
 {
-    struct Under
-    {
-        RoomStartUnderWay saved = s_Start;
-        ~Under() { s_Start = saved; }
-    } under;
-    s_Start = RoomStartUnderWay{};
+    const FreshForTheWalk<RoomStartUnderWay> under(s_Start);
     s_Start.room = Run_Room;
     s_Start.placed = &rest.placed;
     s_Start.stepsToCome = rest.steps;
@@ -465,12 +472,7 @@ void EndRoom(bool gameEnding, int32_t to, const std::vector<int32_t>* roomEndIds
     Layer_ClearRoom();
     if (Run_Room == nullptr) return;
     Run_DeleteMarkedInstances(Run_Room);
-    struct Under
-    {
-        RoomEndUnderWay saved = s_End;
-        ~Under() { s_End = saved; }
-    } under;
-    s_End = RoomEndUnderWay{};
+    const FreshForTheWalk<RoomEndUnderWay> under(s_End);
     s_End.room = Run_Room;
     s_End.to = to;
     RoomEndUnderWay* walk = gameEnding || to < 0 ? nullptr : &s_End;
