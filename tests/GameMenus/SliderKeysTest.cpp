@@ -14,6 +14,18 @@ protected:
         FrameworkWorld::Run(Script::scr_controls_update);
         Frame();
     }
+
+    // The audio page opened and settled, its window in *window.
+    void OpenAudioPage(CInstance** window)
+    {
+        CInstance* menus = Menus("MENU AUDIO [INI]");
+        for (int32_t i = 0; i < 20; ++i)
+            GameFrame();
+        CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+        ASSERT_NE(screen, nullptr);
+        *window = Live(ToIndex(Real(screen, VAR(my_window))));
+        ASSERT_NE(*window, nullptr);
+    }
 };
 
 TEST_F(SliderKeys, TheKeysThatMoveAVolumeAlsoSetIt)
@@ -36,13 +48,8 @@ TEST_F(SliderKeys, TheKeysThatMoveAVolumeAlsoSetIt)
             SetGlobal(VAR(INPUT_LEFT_BIND_GP), rebound ? 32769 : 32783);
             SetGlobal(VAR(INPUT_RIGHT_BIND_GP), rebound ? 32770 : 32784);
             SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
-            CInstance* menus = Menus("MENU AUDIO [INI]");
-            for (int32_t i = 0; i < 20; ++i)
-                GameFrame();
-            CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
-            ASSERT_NE(screen, nullptr);
-            CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
-            ASSERT_NE(window, nullptr);
+            CInstance* window = nullptr;
+            ASSERT_NO_FATAL_FAILURE(OpenAudioPage(&window));
             CInstance* slider = Widget(window, "slider_sound_effects");
             ASSERT_NE(slider, nullptr);
             ASSERT_EQ(Real(window, VAR(active_button)), Real(slider, VAR(my_button_id)));
@@ -72,13 +79,8 @@ TEST_F(SliderKeys, AVolumeMovedByAHeldKeyIsSetWhenTheFocusLeftBeforeTheRelease)
     SetGlobal(VAR(DEVICE_OS), "WINDOWS");
     SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
     SetGlobal(VAR(OPTION_AUDIO_MUSIC_VOLUME), 5);
-    CInstance* menus = Menus("MENU AUDIO [INI]");
-    for (int32_t i = 0; i < 20; ++i)
-        GameFrame();
-    CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
-    ASSERT_NE(screen, nullptr);
-    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
-    ASSERT_NE(window, nullptr);
+    CInstance* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAudioPage(&window));
     CInstance* effects = Widget(window, "slider_sound_effects");
     CInstance* music = Widget(window, "slider_music");
     ASSERT_NE(effects, nullptr);
@@ -122,13 +124,8 @@ TEST_F(SliderKeys, AVolumeMovedAsTheAudioPageIsLeftIsSet)
     {
         SCOPED_TRACE(drag ? "dragged with the mouse" : "stepped with the pad");
         SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
-        CInstance* menus = Menus("MENU AUDIO [INI]");
-        for (int32_t i = 0; i < 20; ++i)
-            GameFrame();
-        CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
-        ASSERT_NE(screen, nullptr);
-        CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
-        ASSERT_NE(window, nullptr);
+        CInstance* window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenAudioPage(&window));
         CInstance* effects = Widget(window, "slider_sound_effects");
         ASSERT_NE(effects, nullptr);
         const double left = Real(effects, VAR(x)) - Real(effects, VAR(my_width)) * 0.5;
