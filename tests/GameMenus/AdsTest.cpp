@@ -682,16 +682,24 @@ class AdsOnline : public Ads
 {
 protected:
     bool FakePreviews() const override { return false; }
+
+    // The loopback server started, with the game's downloads fetched from it; false when it could not start.
+    bool FetchFromLoopback(pid_t* server)
+    {
+        int port = 0;
+        *server = Fixture::StartHttpServer({}, &port);
+        if (port <= 0) return false;
+        Http_SetHeld(false);
+        s_LoopbackBase = "http://127.0.0.1:" + std::to_string(port);
+        Fake(BUILTIN(http_get_file), GetFileFromLoopback);
+        return true;
+    }
 };
 
 TEST_F(AdsOnline, AListAndItsPreviewsComeFromTheLoopbackServer)
 {
-    int port = 0;
-    const pid_t server = Fixture::StartHttpServer({}, &port);
-    if (port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
-    Http_SetHeld(false);
-    s_LoopbackBase = "http://127.0.0.1:" + std::to_string(port);
-    Fake(BUILTIN(http_get_file), GetFileFromLoopback);
+    pid_t server = 0;
+    if (!FetchFromLoopback(&server)) GTEST_SKIP() << "python3 could not start the loopback server";
     // The asynchronous stage finds its listeners through the objects' event lists.
     ObjectLists_Build();
     CInstance* ads = Create(Object::obj_online_ads);
@@ -771,12 +779,8 @@ TEST_F(AdsOnline, AnAnswerThatIsNoPictureLeavesItsAdLoading)
 // None brings the banner down, nor does the list an earlier run left in the save area.
 TEST_F(AdsOnline, AListThatDidNotComeWholeShowsNoBannerAndNoEarlierList)
 {
-    int port = 0;
-    const pid_t server = Fixture::StartHttpServer({}, &port);
-    if (port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
-    Http_SetHeld(false);
-    s_LoopbackBase = "http://127.0.0.1:" + std::to_string(port);
-    Fake(BUILTIN(http_get_file), GetFileFromLoopback);
+    pid_t server = 0;
+    if (!FetchFromLoopback(&server)) GTEST_SKIP() << "python3 could not start the loopback server";
     ObjectLists_Build();
     char path[LOADSAVE_PATH_SIZE];
     const Value folder = Get(m_pSelf, VAR(working_directory));

@@ -20,13 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using Fixture::Arg;
@@ -123,6 +126,34 @@ protected:
         Async_ClearAll();
         EXPECT_EQ(DialogQueue, nullptr);
     }
+};
+// A display named but out of reach (its server gone) and no dialog program on the path, for the time of one
+// test: the environment is given back however the test ends.
+class UnreachableDisplay
+{
+public:
+    UnreachableDisplay()
+    {
+        Set("SDL_VIDEODRIVER", "x11");
+        Set("DISPLAY", ":9917");
+        Set("PATH", "/nonexistent");
+    }
+    ~UnreachableDisplay()
+    {
+        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it)
+            it->second ? setenv(it->first.c_str(), it->second->c_str(), 1) : unsetenv(it->first.c_str());
+    }
+    UnreachableDisplay(const UnreachableDisplay&) = delete;
+    UnreachableDisplay& operator=(const UnreachableDisplay&) = delete;
+
+private:
+    void Set(const char* name, const char* value)
+    {
+        const char* old = std::getenv(name);
+        m_Saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value, 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
 };
 } // namespace
 
@@ -627,21 +658,12 @@ TEST_F(Dialogs, ADialogLeftOpenAtTheEndOfAPlaybackIsShown)
 TEST_F(Dialogs, AQuestionTheDisplayCannotShowIsNotAnsweredYes)
 {
     HostDialog_SetScript(nullptr);
-    const auto saved = [](const char* name) { return std::getenv(name) ? std::string(std::getenv(name)) : ""; };
-    const std::string driver = saved("SDL_VIDEODRIVER"), display = saved("DISPLAY"), path = saved("PATH");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", ":9917", 1);
-    setenv("PATH", "/nonexistent", 1);
+    const UnreachableDisplay unreachable;
     testing::internal::CaptureStderr();
     EXPECT_EQ(CallBuiltin("show_question", {Arg("Delete the save?")}).real, 0);
     EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("x")}).text, "");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Delete the save?"), std::string::npos)
         << "the question still reaches standard error";
-    const auto restore = [](const char* name, const std::string& value)
-    { value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1); };
-    restore("PATH", path);
-    restore("SDL_VIDEODRIVER", driver);
-    restore("DISPLAY", display);
 }
 
 // Where no dialog program is there to show an asynchronous message or question beside the game, the box that
@@ -651,11 +673,7 @@ TEST_F(Dialogs, AQuestionTheDisplayCannotShowIsNotAnsweredYes)
 TEST_F(Dialogs, AnAsynchronousDialogShownAsABoxLeavesFullScreenFirst)
 {
     HostDialog_SetScript(nullptr);
-    const auto saved = [](const char* name) { return std::getenv(name) ? std::string(std::getenv(name)) : ""; };
-    const std::string driver = saved("SDL_VIDEODRIVER"), display = saved("DISPLAY"), path = saved("PATH");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", ":9917", 1);
-    setenv("PATH", "/nonexistent", 1);
+    const UnreachableDisplay unreachable;
     for (const char* builtin : {"show_message_async", "show_question_async"})
     {
         const double id = CallBuiltin(builtin, {Arg("Saved")}).real;
@@ -671,11 +689,6 @@ TEST_F(Dialogs, AnAsynchronousDialogShownAsABoxLeavesFullScreenFirst)
         }
     }
     g_FullScreen = false;
-    const auto restore = [](const char* name, const std::string& value)
-    { value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1); };
-    restore("PATH", path);
-    restore("SDL_VIDEODRIVER", driver);
-    restore("DISPLAY", display);
 }
 
 // A click on the game's window while a modal dialog is up is gone once the dialog has closed, as the input the
