@@ -605,6 +605,33 @@ TEST_F(ObjectModel, RunnerBuiltinsCalledOnAScriptObjectGetNoInstance)
     EXPECT_EQ(s_NativeSelf, object);
 }
 
+// Every instance is given the accessors of all the built-in variables, and a script object made with an
+// instance as its prototype inherits them: each getter then runs with no instance and must answer nothing, not
+// read through a null one. (Only the getters: the setters of the global ones write the game's state.)
+TEST_F(ObjectModel, EveryBuiltinVariableReadThroughAScriptObjectReadsNoInstance)
+{
+    const bool registered = g_BuiltinVariableCount > 0;
+    if (!registered) BuiltinVariables_Init();
+    ZVObjectBase* prototype = NewObject();
+    ZVObjectBase* child = NewObject();
+    child->AddObjectProperty("[[Prototype]]", prototype, 0);
+    int32_t read = 0;
+    for (int32_t id = 0; id < g_BuiltinVariableCount; ++id)
+    {
+        const BuiltinVariableEntry& entry = g_BuiltinVariables[id];
+        if (entry.m_pName == nullptr || entry.m_pGetter == nullptr) continue;
+        prototype->AddObjectProperty(entry.m_pName, JS_CreateInstanceAccessors(entry.m_pGetter, nullptr),
+                                     JS_ATTR_ENUMERABLE);
+        RValue value;
+        JS_Get(child, &value, entry.m_pName);
+        JS_Release(&value);
+        EXPECT_FALSE(g_JSException.pending) << entry.m_pName;
+        ++read;
+    }
+    EXPECT_GT(read, 0);
+    if (!registered) BuiltinVariables_Clear();
+}
+
 TEST_F(ObjectModel, ObjectLiteralsJsonAndDescriptorsMakeTheirProperties)
 {
     RValue pairs[4] = {Text("a"), Real(1), Text("a"), Real(2)};
