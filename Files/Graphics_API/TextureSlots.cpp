@@ -202,6 +202,9 @@ struct EntryPart
 bool ClipEntryPart(const TexturePageEntry* e, float left, float top, float width, float height, float x, float y,
                    float xScale, float yScale, float angle, EntryPart* part)
 {
+    // A part placed at no number lies nowhere in the frame; kept, its texture coordinates would be no numbers
+    // either and sample anything on the page, another image's pixels among them.
+    if (std::isnan(left) || std::isnan(top)) return false;
     // The point moves along the part's own turned and scaled axes, as MakeCorners places the corners, and by
     // no less than the cut: a trimmed frame draws its pixels where the whole frame has them.
     const float s = std::sin(angle), c = std::cos(angle);

@@ -1,5 +1,6 @@
 // Sprite drawing read back from the device: each draw form (origin, scale, rotation, colour, alpha, last
 // frame), the three culling rules, and the console line of a frame that cannot be drawn.
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -332,4 +333,45 @@ TEST_F(SpriteDraw, AFrameWiderThanTheLargestTextureDrawsThePartThatFits)
         }
     }
     Graphics_SetTextureRepeat(false);
+}
+
+// A part whose left or top is not a number lies nowhere in the frame: it draws nothing, where its texture
+// coordinates, not numbers either, would sample whatever the page holds, another image's pixels among them.
+TEST_F(SpriteDraw, APartPlacedAtNoNumberDrawsNothing)
+{
+    // The frame's entry is the page's right half (green); its left half is another image (red).
+    CBitmap32* page = CBitmap32::FromColour(4, 2, 0);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            page->Pixels()[y * 4 + x] = x < 2 ? kRed : kGreen;
+    const int32_t slot = Texture_CreateFromBitmap(page);
+    delete page;
+    ASSERT_GE(slot, 0);
+    CSprite* s = Solid(2, 2, {0xFFFFFFFFu});
+    TexturePageEntry* e = s->m_ppFrames[0];
+    e->x = 2;
+    e->texture = int16_t(slot);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float left, top;
+    } cases[] = {{"left not a number", nan, 0}, {"top not a number", 0, nan}, {"both", nan, nan}};
+    for (const Case& c : cases)
+    {
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        s->DrawPart(0, c.left, c.top, 2, 2, 10, 10, 4, 4, 0xFFFFFF, 1);
+        s->DrawGeneral(0, c.left, c.top, 2, 2, 30, 10, 4, 4, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        for (int32_t x : {11, 14, 17, 31, 34, 37})
+            EXPECT_EQ(Pixel(p, x, 13), kBlack) << c.name << ", column " << x << std::hex << " got " << Pixel(p, x, 13);
+    }
+    // The same part placed at numbers draws the frame's own pixels only.
+    FlushVertexBatch();
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    s->DrawPart(0, 0, 0, 2, 2, 10, 10, 4, 4, 0xFFFFFF, 1);
+    EXPECT_EQ(Pixel(Pixels(), 13, 13), kGreen);
+    Sprite_FreeAll();
+    Texture_Free(slot);
 }
