@@ -124,8 +124,7 @@ void CInstance::ChangeObject(int32_t objectIndex)
     m_Persistent = (m_pObject->m_Flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(m_pObject->m_SpriteIndex);
     g_DepthChangeQueue.Add(this);
-    DestroyPhysicsBody();
-    CreatePhysicsBody(Run_Room);
+    ChangePhysicsBody(Run_Room);
     MarkBBoxDirty();
 }
 

@@ -14,6 +14,7 @@
 class CCode;
 class CObject;
 class CPhysicsObject;
+class CPhysicsWorld;
 class CRoom;
 class CSkeletonInstance;
 class IBuffer;
@@ -79,7 +80,11 @@ public:
     void CreatePhysicsBody(CRoom* room);
     // Any old body goes first.
     void RecreatePhysicsBody(CRoom* room);
+    // The body of a new object: in the current room's world, or, for an instance of a room not being played
+    // (a kept room's, reached by its id), in the world its old body was in, the one of the room that holds it.
+    void ChangePhysicsBody(CRoom* current);
     void DestroyPhysicsBody();
+    void CreatePhysicsBodyIn(CPhysicsWorld* world);
 
     void CopyFrom(const CInstance* source, bool addToObjectList);
     // The script values that name the other instance name this one from now on: this one goes on as it (a

@@ -85,9 +85,13 @@ bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CO
 
 void CInstance::CreatePhysicsBody(CRoom* room)
 {
+    CreatePhysicsBodyIn(room != nullptr ? room->m_pPhysicsWorld.get() : nullptr);
+}
+
+void CInstance::CreatePhysicsBodyIn(CPhysicsWorld* world)
+{
     if (m_pObject == nullptr || !m_pObject->m_UsesPhysics || !Sprite_Exists(m_SpriteIndex)) return;
-    if (room == nullptr || room->m_pPhysicsWorld == nullptr) return;
-    CPhysicsWorld* world = room->m_pPhysicsWorld.get();
+    if (world == nullptr) return;
     CPhysicsFixture* fixture = PhysicsFixture_Create();
     const int32_t id = fixture->m_ID;
     float offsetX = 0.0f, offsetY = 0.0f;
@@ -105,6 +109,18 @@ void CInstance::CreatePhysicsBody(CRoom* room)
         world->CreateBody(fixture, this, offsetX, offsetY);
     }
     PhysicsFixture_Delete(id);
+}
+
+void CInstance::ChangePhysicsBody(CRoom* current)
+{
+    // A body made in the current room's world for an instance that stays in another room would be left behind,
+    // and deleted, with that world when this room ends.
+    const bool elsewhere = current != nullptr && m_pList != nullptr && m_pList != &current->m_Active &&
+                           m_pList != &current->m_Deactive;
+    CPhysicsWorld* world = current != nullptr ? current->m_pPhysicsWorld.get() : nullptr;
+    if (elsewhere) world = m_pPhysicsObject != nullptr ? m_pPhysicsObject->m_pWorld : nullptr;
+    DestroyPhysicsBody();
+    CreatePhysicsBodyIn(world);
 }
 
 void CInstance::DestroyPhysicsBody()

@@ -5,6 +5,7 @@
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
@@ -109,6 +110,25 @@ TEST_F(PhysicsRoomChange, ABodyWaitingInAKeptRoomsWorldIsReadAndMovedAtThatWorld
     EXPECT_EQ(LastError(), "");
     GoTo(0);
     EXPECT_NEAR(Get(crate, "phy_position_x"), 320.0, 1e-3);
+}
+
+// A kept room's instance changed from another room (in a with block on its id) takes its new body in the world
+// of the room that holds it: one made in the current room's world would outlive that world once the room is left.
+TEST_F(PhysicsRoomChange, AKeptRoomsInstanceChangedFromAnotherRoomKeepsItsBodyInItsOwnRoomsWorld)
+{
+    StartGame();
+    CInstance* crate = Instance(kCrate);
+    GoTo(1);
+    ASSERT_EQ(crate->m_pPhysicsObject->m_pWorld, WorldOf(0));
+    Command_ChangeInstance(crate, 0, false);
+    ASSERT_NE(crate->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(crate->m_pPhysicsObject->m_pWorld, WorldOf(0));
+    EXPECT_EQ(World()->GetWorld()->GetBodyCount(), 1) << "only the hero's body in this room's world";
+    GoTo(0);
+    ASSERT_NE(crate->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(crate->m_pPhysicsObject->m_pWorld, World());
+    Call("physics_remove_fixture", crate, {kCrate, 0});
+    Frames(1);
 }
 
 TEST_F(PhysicsRoomChange, JointsLastAsLongAsTheirBodiesInWhicheverRoomTheyWait)
